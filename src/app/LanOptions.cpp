@@ -1,0 +1,121 @@
+#include "LanOptions.h"
+
+#include "comm/devices.h"
+#include "platform/InetAddress.h"
+#include "sim/SimulatedLan.h"
+#include "sim/Scenario.h"
+
+#include <QCommandLineParser>
+
+namespace {
+const char* const kSimulate = "simulate";
+const char* const kScenario = "scenario";
+const char* const kCount = "count";
+const char* const kBroadcast = "broadcast";
+const char* const kModulePort = "module-port";
+const char* const kCheckerPort = "checker-port";
+const char* const kLocalPort = "local-port";
+const char* const kLocalCheckerPort = "local-checker-port";
+
+bool readPort(const QCommandLineParser& parser, const char* name, quint16& port, QString* error)
+{
+    if (!parser.isSet(QString::fromLatin1(name)))
+        return true;
+    bool ok = false;
+    const QString text = parser.value(QString::fromLatin1(name));
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535) {
+        *error = QStringLiteral("Nieprawidłowy numer portu --%1: %2").arg(QString::fromLatin1(name), text);
+        return false;
+    }
+    port = static_cast<quint16>(value);
+    return true;
+}
+} // namespace
+
+LanOptions::LanOptions() = default;
+LanOptions::~LanOptions() = default;
+
+void LanOptions::addTo(QCommandLineParser& parser)
+{
+    parser.addOptions({
+        {QString::fromLatin1(kSimulate),
+         QStringLiteral("Uruchom w programie symulowany sklep ze sprawdzarkami (na adresach loopback) i pracuj z nim.")},
+        {QString::fromLatin1(kScenario),
+         QStringLiteral("Z --simulate: sprawdzarki z tego scenariusza JSON zamiast sklepu demonstracyjnego."),
+         QStringLiteral("plik")},
+        {QString::fromLatin1(kCount), QStringLiteral("Z --simulate: zwykły sklep z n sprawdzarkami."),
+         QStringLiteral("n")},
+        {QString::fromLatin1(kBroadcast),
+         QStringLiteral("Adres rozgłoszeniowy wyszukiwania (domyślnie 255.255.255.255)."), QStringLiteral("adres")},
+        {QString::fromLatin1(kModulePort), QStringLiteral("Port rozkazów modułów (domyślnie 65535)."),
+         QStringLiteral("port")},
+        {QString::fromLatin1(kCheckerPort), QStringLiteral("Port ramek sprawdzarek (domyślnie 1001)."),
+         QStringLiteral("port")},
+        {QString::fromLatin1(kLocalPort),
+         QStringLiteral("Lokalny port gniazda rozkazów (domyślnie 1153; 0 wybiera wolny)."),
+         QStringLiteral("port")},
+        {QString::fromLatin1(kLocalCheckerPort),
+         QStringLiteral("Lokalny port gniazda sprawdzarek (domyślnie 1001; 0 wybiera wolny)."),
+         QStringLiteral("port")},
+    });
+}
+
+bool LanOptions::read(const QCommandLineParser& parser, QString* error)
+{
+    m_simulate = parser.isSet(QString::fromLatin1(kSimulate));
+    m_scenario = parser.value(QString::fromLatin1(kScenario));
+    if (parser.isSet(QString::fromLatin1(kCount))) {
+        bool ok = false;
+        m_count = parser.value(QString::fromLatin1(kCount)).toInt(&ok);
+        if (!ok || m_count < 1 || m_count > kSlotCount - 1) {
+            *error = QStringLiteral("--count: liczba sprawdzarek od 1 do 254");
+            return false;
+        }
+    }
+    if ((!m_scenario.isEmpty() || m_count > 0) && !m_simulate) {
+        *error = QStringLiteral("--scenario i --count działają tylko z --simulate");
+        return false;
+    }
+    if (parser.isSet(QString::fromLatin1(kBroadcast))) {
+        const QString address = parser.value(QString::fromLatin1(kBroadcast));
+        if (platform::inetAddr(address) == platform::kAddressNone && address != QLatin1String("255.255.255.255")) {
+            *error = QStringLiteral("Nieprawidłowy adres --broadcast: %1").arg(address);
+            return false;
+        }
+        m_settings.broadcastAddress = address;
+    }
+    return readPort(parser, kModulePort, m_settings.modulePort, error) &&
+           readPort(parser, kCheckerPort, m_settings.checkerPort, error) &&
+           readPort(parser, kLocalPort, m_settings.localCommandPort, error) &&
+           readPort(parser, kLocalCheckerPort, m_settings.localCheckerPort, error);
+}
+
+bool LanOptions::startSimulation(QObject* parent, QString* error)
+{
+    if (!m_simulate)
+        return true;
+    QList<sim::CheckerConfig> checkers;
+    if (!m_scenario.isEmpty()) {
+        checkers = sim::loadScenario(m_scenario, error);
+        if (checkers.isEmpty())
+            return false;
+    } else if (m_count > 0) {
+        checkers = sim::plainShop(m_count);
+    } else {
+        checkers = sim::demoShop();
+    }
+    m_lan = new sim::SimulatedLan(parent);
+    for (const sim::CheckerConfig& checker : checkers)
+        m_lan->addChecker(checker);
+    if (!m_lan->start(QStringLiteral("127.255.255.255"), 0, 0, error))
+        return false;
+    m_settings.broadcastAddress = m_lan->broadcastAddress();
+    m_settings.modulePort = m_lan->modulePort();
+    m_settings.checkerPort = m_lan->checkerPort();
+    // Free local ports, so that a demo never collides with a real tool or another demo.
+    m_settings.initialCommandPort = 0;
+    m_settings.localCommandPort = 0;
+    m_settings.localCheckerPort = 0;
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Timing and addressing of the exchanges. The defaults are what the checkers in
+// the field expect; tests and the simulated LAN shrink the waits and move the
+// addresses and ports.
+struct EngineSettings {
+    int replyTimeoutMs = 2000;     // one exchange with a module or a checker
+    int discoveryWaitMs = 2000;    // how long echo answers are collected
+    int routerPhaseWaitMs = 2000;  // the router phase's wait for a first checker
+    int closeWaitMs = 1;           // after the restarts sent at exit
+
+    QString broadcastAddress = QStringLiteral("255.255.255.255");
+    quint16 modulePort = 65535;
+    quint16 checkerPort = 1001;
+    // The command socket is defined with 1154 and moved to 1153 by the first
+    // discovery before it is ever bound; the modules' answers come back to it.
+    quint16 initialCommandPort = 1154;
+    quint16 localCommandPort = 1153;
+    quint16 localCheckerPort = 1001;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "devices.h"
+
+#include <QString>
+
+// How the core tells its user what happens. The GUI shows boxes and fills the
+// list, the command line prints, tests record; the texts and their order are
+// part of the behaviour.
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+
+    // An information box the user closes ("OK"); the core waits until it is closed.
+    virtual void showMessage(const QString& text) = 0;
+    // The socket failure warning, captioned "UWAGA"; the program ends afterwards.
+    virtual void showSocketWarning(const QString& text) = 0;
+    // The program is to end once control is back in its main loop.
+    virtual void terminate() = 0;
+
+    virtual void stepProgress() {}
+    virtual void clearRows() {}
+    virtual void appendRow(const DeviceRow& row) { (void)row; }
+    virtual void setRowType(int row, const QString& text)
+    {
+        (void)row;
+        (void)text;
+    }
+};

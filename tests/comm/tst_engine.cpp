@@ -1,0 +1,386 @@
+// The exchange engine over real UDP on loopback, with simulated checkers on
+// the other end: the reply dispatcher, the retry rules of the command routines,
+// what is reported and what is not, the discovery phases and the socket
+// failures.
+#include "../common/TestSupport.h"
+
+#include "comm/TibboProtocol.h"
+#include "platform/UdpEndpoint.h"
+
+#include <QUdpSocket>
+
+using sim::AnswerRule;
+
+namespace {
+const QString kMac2 = QStringLiteral("0.36.119.40.17.2");
+const QString kMac3 = QStringLiteral("0.36.119.40.17.3");
+
+int count(const QList<QByteArray>& received, const QByteArray& command)
+{
+    return static_cast<int>(received.count(command));
+}
+
+sim::CheckerConfig withRules(sim::CheckerConfig c, QList<AnswerRule> rules)
+{
+    c.faults.answerRules = std::move(rules);
+    return c;
+}
+
+// Sends one datagram to the engine's command socket from an address of the test's choosing.
+void sendFrom(const QString& from, quint16 toPort, const QByteArray& payload)
+{
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(from), 0));
+    QCOMPARE(socket.writeDatagram(payload, QHostAddress::LocalHost, toPort), qint64(payload.size()));
+}
+} // namespace
+
+class TstEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void handleReplyFillsTheTable();
+    void handleReplyIgnoresEmptyAndUnknown();
+    void tableOfFullSlotsIgnoresNewMac();
+
+    void sendTibboCommandRetries_data();
+    void sendTibboCommandRetries();
+    void assignIpByMac_data();
+    void assignIpByMac();
+    void readSettingReports_data();
+    void readSettingReports();
+    void settingValue();
+    void readNetmaskLogsInEveryAttempt();
+
+    void discoveryFillsEveryChecker();
+    void discoveryWithoutCheckers();
+    void serverPhaseFailureSkipsRouterPhase();
+    void sharedAddressesAreNotReachable();
+
+    void lateEchoDoesNotSettleALogin();
+    void strayDatagramFromAnotherAddressIsIgnored();
+    void oversizedDatagramIsCutNotFatal();
+
+    void commandPortInUseEndsTheProgram();
+    void restartAllAndClose();
+};
+
+void TstEngine::handleReplyFillsTheTable()
+{
+    RecordingReporter reporter;
+    Engine engine(reporter);
+    engine.ReplyKind = 1;
+    engine.HandleReply("A1.1.1.1.1.1/1001/N*E", QStringLiteral("10.0.0.5"), 1);
+    engine.HandleReply("A1.1.1.1.1.1/1001/N**", QStringLiteral("10.0.0.6"), 1); // same MAC again
+    engine.HandleReply("A2.2.2.2.2.2/77", QStringLiteral("10.0.0.7"), 1);
+    QCOMPARE(engine.Devices[1].IP, QStringLiteral("10.0.0.5"));
+    QCOMPARE(engine.Devices[1].MAC, QStringLiteral("1.1.1.1.1.1"));
+    QCOMPARE(engine.Devices[1].EchoInfo, QStringLiteral("1001"));
+    QCOMPARE(engine.Devices[1].SettingsError, std::uint8_t(1));
+    QCOMPARE(engine.Devices[2].IP, QStringLiteral("10.0.0.7"));
+    QCOMPARE(engine.Devices[2].EchoInfo, QStringLiteral("77"));
+    QCOMPARE(engine.Devices[2].SettingsError, std::uint8_t(0));
+    QVERIFY(!engine.Devices[3].inUse());
+    QCOMPARE(engine.ReplyStatus, 0);
+
+    engine.ReplyStatus = tibbo::kPending;
+    engine.HandleReply("Cxyz", QStringLiteral("10.0.0.8"), 1);
+    QCOMPARE(engine.ReplyStatus, 4);
+    QVERIFY(!engine.Devices[3].inUse());
+}
+
+void TstEngine::handleReplyIgnoresEmptyAndUnknown()
+{
+    RecordingReporter reporter;
+    Engine engine(reporter);
+    engine.ReplyStatus = tibbo::kPending;
+    engine.HandleReply(QByteArray(), QString(), 2);
+    engine.HandleReply(QByteArray(), QStringLiteral("10.0.0.5"), 2);
+    engine.HandleReply("Z", QStringLiteral("10.0.0.5"), 2);
+    engine.HandleReply("A", QStringLiteral("10.0.0.5"), 9);
+    QCOMPARE(engine.ReplyStatus, tibbo::kPending);
+    engine.HandleReply(QByteArray(), QStringLiteral("TIMEOUT"), 2);
+    QCOMPARE(engine.ReplyStatus, 4);
+    QVERIFY(!engine.Timeout().isActive());
+}
+
+void TstEngine::tableOfFullSlotsIgnoresNewMac()
+{
+    RecordingReporter reporter;
+    Engine engine(reporter);
+    for (int i = 1; i <= kSlotCount; ++i)
+        engine.HandleReply("A" + QByteArray::number(i), QStringLiteral("10.0.%1.1").arg(i), 1);
+    QCOMPARE(engine.Devices[kSlotCount].MAC, QStringLiteral("255"));
+    engine.ReplyStatus = tibbo::kPending;
+    engine.HandleReply("A256", QStringLiteral("10.1.0.1"), 1);
+    QCOMPARE(engine.ReplyStatus, tibbo::kPending);
+    for (int i = 1; i <= kSlotCount; ++i)
+        QVERIFY(engine.Devices[i].MAC != QStringLiteral("256"));
+}
+
+void TstEngine::sendTibboCommandRetries_data()
+{
+    QTest::addColumn<QList<AnswerRule>>("rules");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("sent");
+
+    QTest::newRow("success at once") << QList<AnswerRule>{} << 3 << 0 << 1;
+    QTest::newRow("silent: every try") << QList<AnswerRule>{{"L", "", -1}} << 3 << 4 << 3;
+    QTest::newRow("error letters do not stop the tries") << QList<AnswerRule>{{"L", "C", -1}} << 3 << 1 << 3;
+    QTest::newRow("D twice, then success") << QList<AnswerRule>{{"L", "D", 2}} << 3 << 0 << 3;
+    QTest::newRow("F then silence") << QList<AnswerRule>{{"L", "F", 1}, {"L", "", -1}} << 2 << 4 << 2;
+    QTest::newRow("one try") << QList<AnswerRule>{{"L", "D", -1}} << 1 << 3 << 1;
+}
+
+void TstEngine::sendTibboCommandRetries()
+{
+    QFETCH(QList<AnswerRule>, rules);
+    QFETCH(int, tries);
+    LanFixture f({withRules(checkerAt(2), rules)}, 60);
+    const int code = f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", tries, true);
+    QTEST(code, "code");
+    QTEST(count(f.moduleReceived(kMac2), "L"), "sent");
+    QTEST(f.reporter.progressSteps, "sent");
+    QVERIFY(f.reporter.messages.isEmpty());
+    QVERIFY(!f.engine->Timeout().isActive());
+}
+
+void TstEngine::assignIpByMac_data()
+{
+    QTest::addColumn<QList<AnswerRule>>("rules");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("sent");
+
+    QTest::newRow("answers every time") << QList<AnswerRule>{} << 0 << 3;
+    QTest::newRow("C twice, then silence") << QList<AnswerRule>{{"A", "C", 2}, {"A", "", -1}} << 0 << 3;
+    QTest::newRow("C three times") << QList<AnswerRule>{{"A", "C", -1}} << 1 << 3;
+    QTest::newRow("silent at once") << QList<AnswerRule>{{"A", "", -1}} << 0 << 1;
+    QTest::newRow("D, then silence") << QList<AnswerRule>{{"A", "D", 1}, {"A", "", -1}} << 0 << 2;
+}
+
+void TstEngine::assignIpByMac()
+{
+    QFETCH(QList<AnswerRule>, rules);
+    LanFixture f({withRules(checkerAt(2), rules), checkerAt(3)}, 60);
+    const int code = f.engine->AssignIpByMac(QStringLiteral("127.0.0.42"), kMac2, 3);
+    QTEST(code, "code");
+    const QByteArray command = "A" + kMac2.toLatin1() + "//127.0.0.42";
+    QTEST(count(f.moduleReceived(kMac2), command), "sent");
+    QCOMPARE(f.lan.checkerByMac(kMac3)->ip(), QStringLiteral("127.0.0.3"));
+    if (rules.isEmpty())
+        QCOMPARE(f.lan.checkerByMac(kMac2)->ip(), QStringLiteral("127.0.0.42"));
+}
+
+void TstEngine::readSettingReports_data()
+{
+    QTest::addColumn<QList<AnswerRule>>("rules");
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString denied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
+    const QString noAnswer = QStringLiteral("Brak odpowiedzi ze sprawdzarki.");
+    QTest::newRow("server: denied login is shown") << QList<AnswerRule>{{"L", "D", -1}} << false << 3
+                                                    << QStringList{denied};
+    QTest::newRow("server: silent login is not") << QList<AnswerRule>{{"L", "", -1}} << false << 4 << QStringList{};
+    QTest::newRow("router: silent login is shown") << QList<AnswerRule>{{"L", "", -1}} << true << 4
+                                                    << QStringList{noAnswer};
+    QTest::newRow("router: bad command login is shown")
+        << QList<AnswerRule>{{"L", "C", -1}} << true << 1 << QStringList{tibbo::ErrorText(1)};
+    QTest::newRow("server: query error is not shown") << QList<AnswerRule>{{"GDI", "F", -1}} << false << 2
+                                                       << QStringList{};
+    QTest::newRow("server: silent query") << QList<AnswerRule>{{"GDI", "", -1}} << false << 4 << QStringList{};
+}
+
+void TstEngine::readSettingReports()
+{
+    QFETCH(QList<AnswerRule>, rules);
+    QFETCH(bool, gateway);
+    LanFixture f({withRules(checkerAt(2), rules)}, 40);
+    QString value = QStringLiteral("unchanged");
+    const QString ip = QStringLiteral("127.0.0.2");
+    const int code = gateway ? f.engine->ReadGatewayIp(value, ip, 2) : f.engine->ReadDestinationIp(value, ip, 2);
+    QTEST(code, "code");
+    QTEST(f.reporter.messages, "messages");
+    const QList<QByteArray> received = f.moduleReceived(kMac2);
+    const bool loginFailed = count(received, "L") == 3;
+    // A failed login leaves the value alone and sends no query; a failed query empties it.
+    QCOMPARE(value, loginFailed ? QStringLiteral("unchanged") : QString());
+    QCOMPARE(count(received, gateway ? "GGI" : "GDI"), loginFailed ? 0 : 2);
+}
+
+void TstEngine::settingValue()
+{
+    sim::CheckerConfig c = checkerAt(2);
+    c.settings["DI"] = "192.168.1.1";
+    LanFixture f({c, withRules(checkerAt(3), {{"GDI", "A", -1}})});
+    QString value;
+    QCOMPARE(f.engine->ReadDestinationIp(value, QStringLiteral("127.0.0.2"), 2), 0);
+    QCOMPARE(value, QStringLiteral("192.168.1.1"));
+    QCOMPARE(count(f.moduleReceived(kMac2), "GDI"), 1);
+    value = QStringLiteral("x");
+    QCOMPARE(f.engine->ReadDestinationIp(value, QStringLiteral("127.0.0.3"), 2), 0);
+    QCOMPARE(value, QString());
+}
+
+void TstEngine::readNetmaskLogsInEveryAttempt()
+{
+    LanFixture f({withRules(checkerAt(2), {{"GNM", "", -1}}), withRules(checkerAt(3), {{"L", "D", -1}})}, 40);
+    QString mask = QStringLiteral("unchanged");
+    QCOMPARE(f.engine->ReadNetmask(mask, QStringLiteral("127.0.0.2"), 3), 4);
+    QCOMPARE(f.moduleReceived(kMac2),
+             (QList<QByteArray>{"L", "GNM", "L", "GNM", "L", "GNM"}));
+    QCOMPARE(mask, QString());
+
+    QCOMPARE(f.engine->ReadNetmask(mask, QStringLiteral("127.0.0.3"), 3), 3);
+    QCOMPARE(f.moduleReceived(kMac3), (QList<QByteArray>{"L", "L", "L"}));
+    QCOMPARE(mask, QString());
+    QVERIFY(f.reporter.messages.isEmpty()); // never shown, whatever failed
+}
+
+void TstEngine::discoveryFillsEveryChecker()
+{
+    sim::CheckerConfig a = checkerAt(2);
+    a.settings["DI"] = "10.0.0.100";
+    a.settings["GI"] = "10.0.0.254";
+    sim::CheckerConfig b = checkerAt(3, '2');
+    b.settingsError = true;
+    LanFixture f({a, b});
+    f.discover();
+    QVERIFY(f.reporter.messages.isEmpty());
+    // Sorted: .3 before .2 (descending).
+    QCOMPARE(f.engine->Devices[1].IP, QStringLiteral("127.0.0.3"));
+    QCOMPARE(f.engine->Devices[2].IP, QStringLiteral("127.0.0.2"));
+    QCOMPARE(f.engine->Devices[2].MAC, kMac2);
+    QCOMPARE(f.engine->Devices[2].ServerIP, QStringLiteral("10.0.0.100"));
+    QCOMPARE(f.engine->Devices[2].RouterIP, QStringLiteral("10.0.0.254"));
+    QCOMPARE(f.engine->Devices[2].Reachable, std::uint8_t(1));
+    QCOMPARE(f.engine->Devices[1].SettingsError, std::uint8_t(1));
+    QCOMPARE(f.reporter.rows.size(), 2);
+    QCOMPARE(f.reporter.rows[0].icon, DeviceRow::Icon::SettingsError);
+    QCOMPARE(f.reporter.rows[1].icon, DeviceRow::Icon::None);
+    QCOMPARE(f.reporter.rows[1].server, QStringLiteral("10.0.0.100"));
+    QCOMPARE(f.moduleReceived(kMac2), (QList<QByteArray>{"X", "L", "GDI", "L", "GGI"}));
+}
+
+void TstEngine::discoveryWithoutCheckers()
+{
+    LanFixture f({}, 40);
+    f.engine->StartDiscovery();
+    QVERIFY(!f.engine->QueryServerAddresses());
+    QCOMPARE(f.engine->ReplyStatus, 4); // the echo's own timeout
+    QVERIFY(f.reporter.messages.isEmpty());
+}
+
+void TstEngine::serverPhaseFailureSkipsRouterPhase()
+{
+    LanFixture f({withRules(checkerAt(2), {{"L", "D", -1}}), checkerAt(3)}, 40);
+    f.engine->StartDiscovery();
+    QVERIFY(!f.engine->QueryServerAddresses());
+    QCOMPARE(f.reporter.messages, QStringList{QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.")});
+    // Every checker is still asked, and each keeps its own outcome.
+    const NumerIP& first = f.engine->Devices[1].MAC == kMac2 ? f.engine->Devices[1] : f.engine->Devices[2];
+    const NumerIP& second = f.engine->Devices[1].MAC == kMac2 ? f.engine->Devices[2] : f.engine->Devices[1];
+    QCOMPARE(first.Reachable, std::uint8_t(0));
+    QCOMPARE(second.Reachable, std::uint8_t(1));
+    QCOMPARE(count(f.moduleReceived(kMac3), "GGI"), 0);
+}
+
+void TstEngine::sharedAddressesAreNotReachable()
+{
+    sim::CheckerConfig twin = checkerAt(7);
+    twin.mac = QStringLiteral("0.36.119.40.99.7");
+    LanFixture f({checkerAt(7), checkerAt(3), twin});
+    f.discover();
+    QCOMPARE(f.reporter.rows.size(), 3);
+    QCOMPARE(f.reporter.rows[0].ip, QStringLiteral("127.0.0.7"));
+    QCOMPARE(f.reporter.rows[1].ip, QStringLiteral("127.0.0.7"));
+    QCOMPARE(f.reporter.rows[2].ip, QStringLiteral("127.0.0.3"));
+    QCOMPARE(f.engine->Devices[1].Reachable, std::uint8_t(0));
+    QCOMPARE(f.reporter.rows[0].icon, DeviceRow::Icon::NotReachable);
+}
+
+void TstEngine::lateEchoDoesNotSettleALogin()
+{
+    // The first checker never answers its login; the second's echo comes late,
+    // in the middle of that login. It must not pass for the login's answer.
+    sim::CheckerConfig silent = withRules(checkerAt(9), {{"L", "", -1}});
+    sim::CheckerConfig late = checkerAt(2);
+    late.faults.answerDelayMs = 150;
+    LanFixture f({silent, late}, 300);
+    f.engine->StartDiscovery();
+    QVERIFY(!f.engine->QueryServerAddresses());
+    QCOMPARE(f.engine->Devices[1].MAC, QStringLiteral("0.36.119.40.17.9"));
+    QCOMPARE(f.engine->Devices[1].Reachable, std::uint8_t(0));
+    QCOMPARE(count(f.moduleReceived(QStringLiteral("0.36.119.40.17.9")), "L"), 3);
+    QVERIFY(!f.engine->Devices[2].inUse()); // the late echo came after the collection
+}
+
+void TstEngine::strayDatagramFromAnotherAddressIsIgnored()
+{
+    LanFixture f({withRules(checkerAt(2), {{"L", "", -1}})}, 200);
+    // Bind the command socket and learn its port.
+    f.engine->StartDiscovery();
+    f.engine->ProcessMessagesFor(20);
+    const quint16 port = f.engine->GniazdoTransmisjiRozkazowDoTibbo().boundPort();
+    QVERIFY(port != 0);
+    QTimer::singleShot(30, [port] { sendFrom(QStringLiteral("127.0.0.66"), port, "A"); });
+    QCOMPARE(f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false), 4);
+    // From the addressed device, the same letter settles it.
+    f.lan.checkerByMac(kMac2)->faults().answerRules.clear();
+    QCOMPARE(f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false), 0);
+}
+
+void TstEngine::oversizedDatagramIsCutNotFatal()
+{
+    LanFixture f({});
+    f.engine->StartDiscovery();
+    const quint16 port = f.engine->GniazdoTransmisjiRozkazowDoTibbo().boundPort();
+    QByteArray huge = "Abig/1001/N**";
+    huge.append(QByteArray(5000, '*'));
+    sendFrom(QStringLiteral("127.0.0.77"), port, huge);
+    f.engine->ProcessMessagesFor(50);
+    QVERIFY(f.reporter.warnings.isEmpty());
+    QVERIFY(!f.reporter.terminated);
+    QCOMPARE(f.engine->Devices[1].IP, QStringLiteral("127.0.0.77"));
+    QCOMPARE(f.engine->Devices[1].MAC, QStringLiteral("big"));
+}
+
+void TstEngine::commandPortInUseEndsTheProgram()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));
+    sim::SimulatedLan lan;
+    QVERIFY(lan.start());
+    RecordingReporter reporter;
+    EngineSettings settings = fastSettings(lan);
+    settings.localCommandPort = holder.localPort();
+    Engine engine(reporter, settings);
+    engine.StartDiscovery();
+    QCOMPARE(reporter.warnings.size(), 1);
+    QCOMPARE(reporter.warnings[0],
+             QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\rNumer błędu: 10048\r"
+                            "Opis błędu:  Socket bind failed: Address in use\rSprawdź czy sieć lokalna jest "
+                            "dostępna\ri prawidłowo skonfigurowana.\r"));
+    QVERIFY(reporter.terminated);
+    // The code that was running goes on; its exchanges end by timeout.
+    QVERIFY(!engine.QueryServerAddresses());
+    QCOMPARE(engine.SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false), 4);
+    QCOMPARE(reporter.warnings.size(), 1);
+}
+
+void TstEngine::restartAllAndClose()
+{
+    LanFixture f({checkerAt(2), checkerAt(3), checkerAt(4)});
+    f.discover();
+    f.lan.clearLog();
+    f.engine->RestartAllAndClose();
+    QVERIFY(!f.engine->GniazdoTransmisjiRozkazowDoTibbo().isOpen());
+    QVERIFY(!f.engine->GniazdoTransmisjiRozkazowDoSprawdzarki().isOpen());
+    QTRY_COMPARE(count(f.moduleReceived(kMac2), "E") + count(f.moduleReceived(kMac3), "E") +
+                     count(f.moduleReceived(QStringLiteral("0.36.119.40.17.4")), "E"),
+                 3);
+}
+
+QTEST_GUILESS_MAIN(TstEngine)
+#include "tst_engine.moc"

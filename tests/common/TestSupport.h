@@ -1,0 +1,121 @@
+#pragma once
+
+// What the tests of the tool share: a reporter that records what the core
+// reports, and a simulated shop on loopback with an engine pointed at it.
+
+#include "sim/Scenario.h"
+#include "sim/SimulatedLan.h"
+#include "comm/Engine.h"
+#include "comm/Reporter.h"
+
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+class RecordingReporter : public Reporter {
+public:
+    QStringList events;      // everything, in order
+    QStringList messages;    // information boxes
+    QStringList warnings;    // socket warnings
+    int progressSteps = 0;
+    bool terminated = false;
+    QList<DeviceRow> rows;
+
+    void showMessage(const QString& text) override
+    {
+        messages << text;
+        events << QStringLiteral("message: ") + text;
+    }
+    void showSocketWarning(const QString& text) override
+    {
+        warnings << text;
+        events << QStringLiteral("warning: ") + text;
+    }
+    void terminate() override
+    {
+        terminated = true;
+        events << QStringLiteral("terminate");
+    }
+    void stepProgress() override { ++progressSteps; }
+    void clearRows() override
+    {
+        rows.clear();
+        events << QStringLiteral("clear");
+    }
+    void appendRow(const DeviceRow& row) override
+    {
+        rows << row;
+        events << QStringLiteral("row: ") + row.ip;
+    }
+    void setRowType(int row, const QString& text) override
+    {
+        if (row >= 0 && row < rows.size()) {
+            rows[row].hasTypeText = true;
+            rows[row].typeText = text;
+        }
+        events << QStringLiteral("type %1: %2").arg(row).arg(text);
+    }
+};
+
+// Waits shrunk so that a silent device costs milliseconds, not seconds.
+inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeoutMs = 150)
+{
+    EngineSettings s;
+    s.replyTimeoutMs = replyTimeoutMs;
+    s.discoveryWaitMs = 60;
+    s.routerPhaseWaitMs = 60;
+    s.closeWaitMs = 1;
+    s.broadcastAddress = lan.broadcastAddress();
+    s.modulePort = lan.modulePort();
+    s.checkerPort = lan.checkerPort();
+    s.initialCommandPort = 0;
+    s.localCommandPort = 0;
+    s.localCheckerPort = 0;
+    return s;
+}
+
+inline sim::CheckerConfig checkerAt(int lastOctet, char type = '1')
+{
+    sim::CheckerConfig c;
+    c.mac = QStringLiteral("0.36.119.40.17.%1").arg(lastOctet);
+    c.ip = QStringLiteral("127.0.0.%1").arg(lastOctet);
+    c.type = type;
+    return c;
+}
+
+// A started simulated LAN and an engine that talks to it.
+struct LanFixture {
+    sim::SimulatedLan lan;
+    RecordingReporter reporter;
+    std::unique_ptr<Engine> engine;
+
+    explicit LanFixture(const QList<sim::CheckerConfig>& checkers, int replyTimeoutMs = 150)
+    {
+        for (const sim::CheckerConfig& c : checkers)
+            lan.addChecker(c);
+        QString error;
+        if (!lan.start(QStringLiteral("127.255.255.255"), 0, 0, &error))
+            qFatal("simulated LAN did not start: %s", qPrintable(error));
+        engine = std::make_unique<Engine>(reporter, fastSettings(lan, replyTimeoutMs));
+    }
+
+    // What the given checker's module received, in order.
+    QList<QByteArray> moduleReceived(const QString& mac) const
+    {
+        return lan.received(mac, sim::LogEntry::Channel::Module);
+    }
+    QList<QByteArray> checkerReceived(const QString& mac) const
+    {
+        return lan.received(mac, sim::LogEntry::Channel::Checker);
+    }
+
+    // The full refresh the main window runs, without the window.
+    void discover()
+    {
+        engine->StartDiscovery();
+        if (engine->QueryServerAddresses())
+            engine->QueryRouterAddresses();
+        engine->FillDeviceList();
+    }
+};
