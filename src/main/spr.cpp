@@ -1,0 +1,300 @@
+#include "spr.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+namespace {
+const char* const kTaskModalProperty = "checkerconfTaskModal";
+
+// A 32x32 picture of the state: a black sign on a coloured square, as the
+// technicians know them from the checkers' own documentation.
+QPixmap stateIcon(const QColor& square, const QString& sign)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(2, 2, 28, 28), square);
+    painter.setPen(Qt::black);
+    painter.drawRect(QRect(2, 2, 27, 27));
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, sign);
+    return pixmap;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, y, 97, 33);
+    return button;
+}
+
+QFont sansSerif(int points)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPointSize(points);
+    return font;
+}
+} // namespace
+
+QString TForm1::caption()
+{
+    return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");
+}
+
+TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
+    : QWidget(parent), m_engine(*this, settings)
+{
+    setObjectName(QStringLiteral("Form1"));
+    buildControls();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::onFocusWindowChanged);
+    qApp->installEventFilter(this);
+    // The call made while the window is created only applies the run-time texts.
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls()
+{
+    setFont(sansSerif(8));
+    setWindowTitle(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // The window sizes itself to its controls; the empty labels only extend that area.
+    setFixedSize(505, 253);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(0, 8, 505, 225);
+
+    lvIP = new QTreeWidget(this);
+    lvIP->setObjectName(QStringLiteral("lvIP"));
+    lvIP->setGeometry(5, 16, 380, 209);
+    lvIP->setRootIsDecorated(false);
+    lvIP->setItemsExpandable(false);
+    lvIP->setUniformRowHeights(true);
+    lvIP->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvIP->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvIP->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvIP->setIconSize(QSize(16, 16));
+    lvIP->setColumnCount(3);
+    lvIP->setHeaderLabels({QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type")});
+    lvIP->header()->setStretchLastSection(false);
+    lvIP->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvIP->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    lvIP->header()->setSectionResizeMode(2, QHeaderView::Fixed);
+    lvIP->header()->resizeSection(2, 170);
+    connect(lvIP, &QTreeWidget::itemSelectionChanged, lvIP, [this] { lvIP->viewport()->repaint(); });
+
+    bPobierzIP = makeButton(this, "bPobierzIP", 397, 24);
+    bPobierzIP->setDefault(true);
+    bPobierzIP->setFont(sansSerif(9));
+    bZmienIP = makeButton(this, "bZmienIP", 397, 64);
+    Button2 = makeButton(this, "Button2", 397, 104);
+    bUstaw = makeButton(this, "bUstaw", 397, 144);
+    bUstawWsz = makeButton(this, "bUstawWsz", 397, 184);
+    bPobierzIP->setText(QStringLiteral("Refresh"));
+    bZmienIP->setText(QStringLiteral("Change IP"));
+    Button2->setText(QStringLiteral("Change all IP"));
+    bUstaw->setText(QStringLiteral("Set"));
+    bUstawWsz->setText(QStringLiteral("Set all"));
+    connect(bPobierzIP, &QPushButton::clicked, this, &TForm1::bPobierzIPClick);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(357, 176, 36, 33);
+    Image1->setPixmap(stateIcon(QColor(255, 255, 0), QStringLiteral("!")));
+    Image1->hide();
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(397, 176, 36, 33);
+    Image2->setPixmap(stateIcon(QColor(255, 0, 0), QStringLiteral("E")));
+    Image2->hide();
+
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(0, 0, 3, 13);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(456, 240, 3, 13);
+}
+
+void TForm1::applyRunTimeTexts()
+{
+    setWindowTitle(caption());
+    bPobierzIP->setText(QStringLiteral("Odśwież listę"));
+    bZmienIP->setText(QStringLiteral("Zmień IP"));
+    Button2->setText(QStringLiteral("Zmień wszystkie IP"));
+    bUstaw->setText(QStringLiteral("Ustaw"));
+    bUstawWsz->setText(QStringLiteral("Ustaw wszystkie"));
+    lvIP->setHeaderLabels(
+        {QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"), QStringLiteral("Typ sprawdzarki")});
+}
+
+void TForm1::FormCreate()
+{
+    if (FirstActivation) {
+        applyRunTimeTexts();
+        FirstActivation = false;
+        return;
+    }
+    if (DialogSetup)
+        return;
+    runRefresh();
+}
+
+void TForm1::bPobierzIPClick()
+{
+    FormCreate();
+}
+
+void TForm1::runRefresh()
+{
+    // A new small-image list on every refresh, shrunk from the 32x32 pictures.
+    m_stateIcons[0] = QIcon(Image1->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_stateIcons[1] = QIcon(Image2->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+    bPobierzIP->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    lvIP->setEnabled(false);
+
+    m_engine.StartDiscovery();
+    // The hourglass stays until a refresh gets through both address phases.
+    if (m_engine.QueryServerAddresses() && m_engine.QueryRouterAddresses())
+        setCursor(Qt::ArrowCursor);
+    bPobierzIP->setEnabled(true);
+    m_engine.FillDeviceList();
+    m_engine.QueryCheckerTypes();
+
+    lvIP->setEnabled(true);
+    lvIP->setFocus();
+    if (lvIP->topLevelItemCount() > 0) {
+        lvIP->setCurrentItem(lvIP->topLevelItem(0));
+        lvIP->topLevelItem(0)->setSelected(true);
+    }
+    lvIP->repaint();
+    bPobierzIP->setEnabled(true);
+}
+
+void TForm1::markTaskModal(QWidget* box)
+{
+    box->setProperty(kTaskModalProperty, true);
+}
+
+void TForm1::onFocusWindowChanged(QWindow* window)
+{
+    if (!window)
+        return;
+    if (window != windowHandle()) {
+        // Closing a window of the program brings the user back here; a system-wide
+        // warning does not count as one of ours.
+        bool taskModal = false;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == window)
+                taskModal = top->property(kTaskModalProperty).toBool();
+        }
+        m_cameFromOwnWindow = !taskModal;
+        return;
+    }
+    // Coming back from another application leaves the list as it is.
+    const bool refresh = m_awaitingFirstActivation || m_cameFromOwnWindow;
+    m_awaitingFirstActivation = false;
+    m_cameFromOwnWindow = false;
+    if (refresh)
+        FormCreate();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // When a window of the program that has the focus closes, its owner becomes
+    // active again. Window managers do that, but neither a bare X server nor
+    // the offscreen platform does, and the list's refresh depends on it.
+    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->windowHandle() && QGuiApplication::focusWindow() == widget->windowHandle() &&
+            isVisible())
+            activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TForm1::showSocketWarning(const QString& text)
+{
+    // The parts of the warning are separated by carriage returns; a Qt label breaks lines on line feeds.
+    QString shown = text;
+    shown.replace(QChar(u'\r'), QChar(u'\n'));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), shown, QMessageBox::Ok, this);
+    markTaskModal(&box);
+    box.exec();
+}
+
+void TForm1::terminate()
+{
+    // The program ends when control is back in the main loop; what runs now finishes first.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TForm1::clearRows()
+{
+    lvIP->clear();
+}
+
+void TForm1::appendRow(const DeviceRow& row)
+{
+    auto* item = new QTreeWidgetItem(lvIP);
+    item->setText(0, row.ip);
+    item->setText(1, row.server);
+    if (row.hasTypeText)
+        item->setText(2, row.typeText);
+    if (row.icon != DeviceRow::Icon::None)
+        item->setIcon(0, m_stateIcons[static_cast<int>(row.icon)]);
+    lvIP->repaint();
+    lvIP->setEnabled(true);
+}
+
+void TForm1::setRowType(int row, const QString& text)
+{
+    if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
+        item->setText(2, text);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    m_engine.RestartAllAndClose();
+    event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // The refresh button is the window's default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && bPobierzIP->isEnabled()) {
+        bPobierzIP->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

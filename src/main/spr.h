@@ -1,0 +1,74 @@
+#pragma once
+
+#include "comm/Engine.h"
+#include "comm/Reporter.h"
+
+#include <QIcon>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QWindow;
+
+// The main window: the list of checkers and the buttons that act on them. It
+// refreshes the list whenever it becomes active again from another window of
+// the program, so whatever a dialog changed shows at once.
+class TForm1 : public QWidget, public Reporter {
+    Q_OBJECT
+public:
+    explicit TForm1(const EngineSettings& settings = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Engine& engine() { return m_engine; }
+
+    // Bound to the window's creation and to every activation; the button calls it directly.
+    void FormCreate();
+    void bPobierzIPClick();
+
+    // Set while the window prepares a dialog; an activation then starts no refresh.
+    bool DialogSetup = false;
+    bool FirstActivation = true;
+
+    QFrame* Bevel1;
+    QTreeWidget* lvIP;
+    QPushButton* bPobierzIP;
+    QPushButton* bZmienIP;
+    QPushButton* Button2;
+    QPushButton* bUstaw;
+    QPushButton* bUstawWsz;
+    QLabel* Image1;
+    QLabel* Image2;
+    QLabel* Label5;
+    QLabel* Label1;
+
+    static QString caption();
+
+    // Reporter
+    void showMessage(const QString& text) override;
+    void showSocketWarning(const QString& text) override;
+    void terminate() override;
+    void clearRows() override;
+    void appendRow(const DeviceRow& row) override;
+    void setRowType(int row, const QString& text) override;
+
+    // Marks a message box whose closing must not count as coming back from a window of the program.
+    static void markTaskModal(QWidget* box);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void applyRunTimeTexts();
+    void runRefresh();
+    void onFocusWindowChanged(QWindow* window);
+
+    Engine m_engine;
+    QIcon m_stateIcons[2];
+    bool m_awaitingFirstActivation = true;
+    bool m_cameFromOwnWindow = false;
+};

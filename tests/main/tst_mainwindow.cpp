@@ -1,0 +1,237 @@
+// The main window driven as a user would, offscreen, against a simulated shop:
+// its texts, the first refresh, the rows and icons, which activations refresh
+// the list, and what the window disables while it works.
+#include "../common/TestSupport.h"
+
+#include "main/spr.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+// Closes the next message box that opens, remembering its caption and text.
+struct BoxCloser {
+    QString caption;
+    QString text;
+    bool seen = false;
+
+    void arm()
+    {
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                caption = box->windowTitle();
+                text = box->text();
+                seen = true;
+                poll->stop();
+                poll->deleteLater();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll->start();
+    }
+};
+
+int echoRequests(const sim::SimulatedLan& lan, const QString& mac)
+{
+    return static_cast<int>(lan.received(mac, sim::LogEntry::Channel::Module).count("X"));
+}
+} // namespace
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void runTimeTexts();
+    void firstActivationListsEveryChecker();
+    void noCheckerLeavesHourglass();
+    void controlsDuringRefresh();
+    void activationFromOwnWindowRefreshes();
+    void dialogSetupSuppressesRefresh();
+    void informationBoxRefreshesTaskModalDoesNot();
+    void refreshButton();
+};
+
+void TstMainWindow::runTimeTexts()
+{
+    TForm1 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)"));
+    QCOMPARE(form.bPobierzIP->text(), QStringLiteral("Odśwież listę"));
+    QCOMPARE(form.bZmienIP->text(), QStringLiteral("Zmień IP"));
+    QCOMPARE(form.Button2->text(), QStringLiteral("Zmień wszystkie IP"));
+    QCOMPARE(form.bUstaw->text(), QStringLiteral("Ustaw"));
+    QCOMPARE(form.bUstawWsz->text(), QStringLiteral("Ustaw wszystkie"));
+    QTreeWidgetItem* header = form.lvIP->headerItem();
+    QCOMPARE(header->text(0), QStringLiteral("IP sprawdzarki"));
+    QCOMPARE(header->text(1), QStringLiteral("IP serwera"));
+    QCOMPARE(header->text(2), QStringLiteral("Typ sprawdzarki"));
+    QCOMPARE(form.lvIP->columnWidth(2), 170);
+    QVERIFY(!form.FirstActivation);
+    QVERIFY(form.bPobierzIP->isDefault());
+}
+
+void TstMainWindow::firstActivationListsEveryChecker()
+{
+    sim::SimulatedLan lan;
+    sim::CheckerConfig a = checkerAt(2, '2');
+    a.threeLineMode = true;
+    a.settings["DI"] = "10.0.0.100";
+    sim::CheckerConfig broken = checkerAt(3);
+    broken.settingsError = true;
+    sim::CheckerConfig mute = checkerAt(4);
+    mute.faults.answerRules = {{"L", "", -1}};
+    for (const auto& c : {a, broken, mute})
+        lan.addChecker(c);
+    QVERIFY(lan.start());
+
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 3);
+    QTRY_VERIFY(form.lvIP->isEnabled());
+    QTRY_VERIFY(form.bPobierzIP->isEnabled());
+
+    // Sorted descending: .4 (not reachable), .3 (erroneous settings), .2.
+    QTreeWidgetItem* notReachable = form.lvIP->topLevelItem(0);
+    QTreeWidgetItem* erroneous = form.lvIP->topLevelItem(1);
+    QTreeWidgetItem* fine = form.lvIP->topLevelItem(2);
+    QCOMPARE(notReachable->text(0), QStringLiteral("127.0.0.4"));
+    QVERIFY(!notReachable->icon(0).isNull());
+    QCOMPARE(notReachable->text(2), QString());
+    QCOMPARE(erroneous->text(0), QStringLiteral("127.0.0.3"));
+    QVERIFY(!erroneous->icon(0).isNull());
+    QVERIFY(erroneous->icon(0).cacheKey() != notReachable->icon(0).cacheKey());
+    QCOMPARE(fine->text(1), QStringLiteral("10.0.0.100"));
+    QVERIFY(fine->icon(0).isNull());
+    // The type phase stops at the first slot that is not reachable.
+    QCOMPARE(fine->text(2), QStringLiteral("    "));
+    QCOMPARE(form.lvIP->currentItem(), notReachable);
+    QVERIFY(notReachable->isSelected());
+    QCOMPARE(form.cursor().shape(), Qt::WaitCursor); // a checker did not answer phase 2
+}
+
+void TstMainWindow::noCheckerLeavesHourglass()
+{
+    sim::SimulatedLan lan;
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 40));
+    form.show();
+    QTRY_VERIFY(form.engine().ReplyStatus == 4 && form.bPobierzIP->isEnabled() && form.lvIP->isEnabled());
+    QCOMPARE(form.lvIP->topLevelItemCount(), 0);
+    QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
+}
+
+void TstMainWindow::controlsDuringRefresh()
+{
+    sim::SimulatedLan lan;
+    sim::CheckerConfig c = checkerAt(2, '2');
+    c.faults.answerDelayMs = 30;
+    lan.addChecker(c);
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 200));
+    bool sampled = false;
+    bool refreshDisabled = false, listDisabled = false, othersEnabled = false;
+    QTimer::singleShot(20, &form, [&] {
+        sampled = true;
+        refreshDisabled = !form.bPobierzIP->isEnabled();
+        listDisabled = !form.lvIP->isEnabled();
+        othersEnabled = form.bZmienIP->isEnabled() && form.Button2->isEnabled() && form.bUstaw->isEnabled() &&
+                        form.bUstawWsz->isEnabled();
+    });
+    form.show();
+    QTRY_VERIFY(sampled);
+    QVERIFY(refreshDisabled);
+    QVERIFY(listDisabled);
+    QVERIFY(othersEnabled);
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 1);
+    QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
+    QTRY_COMPARE(form.cursor().shape(), Qt::ArrowCursor);
+}
+
+void TstMainWindow::activationFromOwnWindowRefreshes()
+{
+    sim::SimulatedLan lan;
+    lan.addChecker(checkerAt(2));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 1);
+    QTRY_VERIFY(form.bPobierzIP->isEnabled());
+    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+
+    QDialog dialog(&form);
+    dialog.show();
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    dialog.close();
+    QTRY_COMPARE(echoRequests(lan, checkerAt(2).mac), 2);
+}
+
+void TstMainWindow::dialogSetupSuppressesRefresh()
+{
+    sim::SimulatedLan lan;
+    lan.addChecker(checkerAt(2));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 1);
+    QTRY_VERIFY(form.bPobierzIP->isEnabled());
+
+    QDialog dialog(&form);
+    dialog.show();
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    form.DialogSetup = true;
+    dialog.hide();
+    QTRY_VERIFY(form.isActiveWindow());
+    QCoreApplication::processEvents();
+    form.DialogSetup = false;
+    QTest::qWait(50);
+    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+}
+
+void TstMainWindow::informationBoxRefreshesTaskModalDoesNot()
+{
+    sim::SimulatedLan lan;
+    lan.addChecker(checkerAt(2));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 1 && form.bPobierzIP->isEnabled());
+
+    BoxCloser warning;
+    warning.arm();
+    form.showSocketWarning(QStringLiteral("line one\rline two"));
+    QVERIFY(warning.seen);
+    QCOMPARE(warning.caption, QStringLiteral("UWAGA"));
+    QCOMPARE(warning.text, QStringLiteral("line one\nline two"));
+    QTRY_VERIFY(form.isActiveWindow());
+    QTest::qWait(50);
+    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+
+    BoxCloser info;
+    info.arm();
+    form.showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
+    QVERIFY(info.seen);
+    QCOMPARE(info.text, QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
+    QTRY_COMPARE(echoRequests(lan, checkerAt(2).mac), 2);
+}
+
+void TstMainWindow::refreshButton()
+{
+    sim::SimulatedLan lan;
+    lan.addChecker(checkerAt(2));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 1 && form.bPobierzIP->isEnabled());
+    lan.addChecker(checkerAt(5));
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
+    QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.5"));
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
