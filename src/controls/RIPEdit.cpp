@@ -1,0 +1,473 @@
+#include "RIPEdit.h"
+
+#include "platform/InetAddress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace controls {
+
+namespace {
+
+int digitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (base == 16 && u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (base == 16 && u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<int> readInteger(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == u'$') {
+        base = 16;
+        i += 1;
+    } else if (text.mid(i).startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return std::nullopt;
+
+    const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    std::int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = digitValue(text[i], base);
+        if (digit < 0)
+            return std::nullopt;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+} // namespace controls
+
+namespace {
+
+constexpr int kPanelWidth = 120;
+constexpr int kPanelHeight = 20;
+constexpr int kFieldPitch = 30;
+// QLineEdit's own margins around the text of a frameless edit.
+constexpr int kEditMarginX = 2;
+constexpr int kEditMarginY = 1;
+
+// The character a key press types as a Windows edit box sees it: Ctrl+letter
+// types a control character (Ctrl+C is 3, Ctrl+H is Backspace, Ctrl+Backspace
+// is 127) that the key filter then refuses, so the clipboard shortcuts only
+// beep. Keys that only move, delete or leave (arrows, Home, End, Delete, Tab,
+// Enter, Escape) type nothing.
+std::optional<QChar> typedCharacter(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const int key = event.key();
+    if (key == Qt::Key_Backspace)
+        return QChar((modifiers & Qt::ControlModifier) ? u'\x7f' : u'\b');
+    if (modifiers & Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return QChar(char16_t(key - Qt::Key_A + 1));
+        return std::nullopt;
+    }
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+        return std::nullopt;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.front();
+}
+
+bool isAcceptedCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.';
+}
+
+// Tab, Shift+Tab, a mnemonic and a move made by the control select the whole
+// text so that typing replaces it; a click keeps the caret where it landed, and
+// a return from another window or a popup keeps whatever was there.
+bool selectsOnEntry(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The standard menu wires its Paste to QLineEdit::paste, which would skip the
+// check. Qt connects it by signature; the pointer form is tried as well in case
+// a later Qt changes that.
+bool detachStandardPaste(QAction* action, QLineEdit* edit)
+{
+    return QObject::disconnect(action, &QAction::triggered, edit, &QLineEdit::paste) ||
+           QObject::disconnect(action, SIGNAL(triggered()), edit, SLOT(paste()));
+}
+
+// FixedSys is a Windows raster face with 8 x 15 pixel cells. Where it is
+// missing, a fixed-pitch face at 13 pixels gives the same 8-pixel advance.
+QFont octetFont()
+{
+    if (QFontDatabase::families().contains(QStringLiteral("FixedSys"), Qt::CaseInsensitive))
+        return QFont(QStringLiteral("FixedSys"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    return font;
+}
+
+// A focus move that cannot be made is dropped. Qt would otherwise remember a
+// hidden window's target and hand it the focus when the window shows again.
+void moveFocusTo(QWidget* target)
+{
+    if (target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+// TIPMaskEdit ------------------------------------------------------------------
+
+TIPMaskEdit::TIPMaskEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    // What shows while the field is being edited lines up with the centred
+    // drawing: QLineEdit's fixed inner margins would leave a 25-pixel field too
+    // narrow for three 8-pixel digits.
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setTextMargins(-kEditMarginX, -kEditMarginY, -kEditMarginX, 0);
+    // Text reaches the field only through the key filter and the paste check.
+    setAcceptDrops(false);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The three-character limit is kept by the key filter and the paste, not by
+    // maxLength: a program may write longer texts such as "-1000", which
+    // QLineEdit::setText would cut.
+    connect(this, &QLineEdit::textChanged, this, &TIPMaskEdit::noteTextChange);
+}
+
+bool TIPMaskEdit::isPastable(const QString& clipboardText)
+{
+    const std::optional<int> head = controls::readInteger(QStringView(clipboardText).left(kMaxChars));
+    return head && *head >= 0 && *head <= 255;
+}
+
+void TIPMaskEdit::checkedPaste(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (isPastable(text))
+        insertWithinLimit(text);
+}
+
+void TIPMaskEdit::noteTextChange(const QString& text)
+{
+    // QLineEdit reports a change even when an edit or setText leaves the text as it was.
+    if (text == m_lastText)
+        return;
+    m_lastText = text;
+    emit changed();
+}
+
+void TIPMaskEdit::keyPressEvent(QKeyEvent* event)
+{
+    const std::optional<QChar> typed = typedCharacter(*event);
+    if (!typed) {
+        if (event->matches(QKeySequence::Paste))
+            checkedPaste();
+        else
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    typeCharacter(*typed);
+    event->accept();
+}
+
+void TIPMaskEdit::typeCharacter(QChar c)
+{
+    if (c == u'\b')
+        backspace();
+    else if (isAcceptedCharacter(c))
+        insertWithinLimit(QString(c));
+    else
+        beep();
+}
+
+void TIPMaskEdit::insertWithinLimit(const QString& text)
+{
+    const qsizetype room = kMaxChars - (this->text().size() - selectedText().size());
+    if (room > 0)
+        insert(text.left(room));
+}
+
+void TIPMaskEdit::beep()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+void TIPMaskEdit::updatePanel()
+{
+    // The panel around the fields shows the style's focus frame while one of them is edited.
+    if (QWidget* panel = parentWidget())
+        panel->update();
+}
+
+void TIPMaskEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (selectsOnEntry(event->reason()))
+        selectAll();
+    updatePanel();
+}
+
+void TIPMaskEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // The field is drawn centred again once it is no longer edited.
+    update();
+    updatePanel();
+    const QWidget* next = QApplication::focusWidget();
+    if (next && next != this && next->window() == window())
+        emit exited();
+}
+
+void TIPMaskEdit::paintEvent(QPaintEvent* event)
+{
+    // While the field has the focus, QLineEdit's own drawing shows the caret and
+    // the selection; Qt has no drawing outside paint requests to leave them to.
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    painter.setClipRect(area);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const QFontMetrics metrics(font());
+    const int left = (area.width() - metrics.horizontalAdvance(text())) / 2;
+    painter.drawText(QPoint(left, metrics.ascent()), text());
+}
+
+void TIPMaskEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+        if (detachStandardPaste(action, this))
+            connect(action, &QAction::triggered, this, [this] { checkedPaste(); });
+    }
+    menu->popup(event->globalPos());
+}
+
+void TIPMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // X11's middle-click paste of the selection goes through the same check.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        checkedPaste(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// TRIPEdit ---------------------------------------------------------------------
+
+TRIPEdit::TRIPEdit(QWidget* parent) : QFrame(parent)
+{
+    // Two lowered one-pixel bevels around a white face.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setCursor(Qt::IBeamCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resize(kPanelWidth, kPanelHeight);
+
+    // Places and sizes come from the size above, once: a later resize moves the
+    // panel's edge only, as the dialogs that use other sizes expect.
+    const QFont font = octetFont();
+    for (int n = 1; n <= 4; ++n) {
+        auto* edit = new TIPMaskEdit(this);
+        edit->setObjectName(QStringLiteral("inRIP%1").arg(n));
+        edit->setGeometry(3 + kFieldPitch * (n - 1), 3, width() / 4 - 5, height() - 4);
+        edit->setFont(font);
+        edit->setText(QStringLiteral("0"));
+        connect(edit, &TIPMaskEdit::changed, this, [this, edit] { SecChange(fieldNumber(edit)); });
+        connect(edit, &TIPMaskEdit::exited, this, [this, edit] { SecExit(fieldNumber(edit)); });
+        m_fields[n - 1] = edit;
+    }
+    for (int j = 1; j <= 3; ++j) {
+        auto* dot = new QLabel(QStringLiteral("."), this);
+        dot->setFont(font);
+        dot->move(25 + kFieldPitch * (j - 1), height() - 17);
+        dot->adjustSize();
+        // The fields overlap the dots' left edge and stay on top there.
+        dot->lower();
+        m_separators[j - 1] = dot;
+    }
+}
+
+TRIPEdit::~TRIPEdit()
+{
+    // Deleting a focused field moves the focus; no reaction may run on a control
+    // that is half gone.
+    for (TIPMaskEdit* edit : m_fields)
+        edit->disconnect(this);
+    for (TIPMaskEdit* edit : m_fields)
+        delete edit;
+    for (QLabel* dot : m_separators)
+        delete dot;
+}
+
+void TRIPEdit::paintEvent(QPaintEvent*)
+{
+    // The sunken panel is drawn as the style draws an edit box's frame, so the
+    // control looks like the edit boxes beside it (with the classic Windows
+    // style, that is the two lowered bevels themselves).
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = lineWidth();
+    if (isAncestorOf(QApplication::focusWidget()))
+        option.state |= QStyle::State_HasFocus;
+    if (frameShadow() == QFrame::Sunken)
+        option.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+}
+
+QSize TRIPEdit::sizeHint() const
+{
+    return {kPanelWidth, kPanelHeight};
+}
+
+TIPMaskEdit* TRIPEdit::field(int n) const
+{
+    return m_fields.at(n - 1);
+}
+
+int TRIPEdit::fieldNumber(const QObject* field)
+{
+    return field->objectName().back().digitValue();
+}
+
+bool TRIPEdit::IsValidSec(QStringView text)
+{
+    const std::optional<int> number = controls::readInteger(text);
+    return !number || *number <= 255;
+}
+
+QString TRIPEdit::IPString() const
+{
+    QStringList texts;
+    for (const TIPMaskEdit* edit : m_fields)
+        texts << edit->text();
+    return texts.join(u'.');
+}
+
+void TRIPEdit::setIPString(const QString& text)
+{
+    setIPAddress(platform::inetAddr(text));
+}
+
+std::optional<quint32> TRIPEdit::IPAddress() const
+{
+    quint32 value = 0;
+    for (int n = 1; n <= 4; ++n) {
+        const std::optional<int> number = IPSec(n);
+        if (!number)
+            return std::nullopt;
+        value |= (static_cast<quint32>(*number) & 0xFFu) << (8 * (n - 1));
+    }
+    return value;
+}
+
+void TRIPEdit::setIPAddress(quint32 value)
+{
+    for (int n = 1; n <= 4; ++n)
+        setFieldText(n, QString::number(platform::octet(value, n - 1)));
+}
+
+std::optional<int> TRIPEdit::IPSec(int n) const
+{
+    return controls::readInteger(field(n)->text());
+}
+
+void TRIPEdit::setIPSec(int n, int value)
+{
+    setFieldText(n, QString::number(std::min(value, 255)));
+}
+
+void TRIPEdit::setFieldText(int n, const QString& text)
+{
+    // An equal text is not written at all: setText would move the caret, drop
+    // the selection and run the field's reaction.
+    TIPMaskEdit* edit = field(n);
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void TRIPEdit::SecChange(int n)
+{
+    TIPMaskEdit* edit = field(n);
+    if (edit->text().size() != TIPMaskEdit::kMaxChars)
+        return;
+    if (IsValidSec(edit->text()))
+        moveFocusTo(field(n % 4 + 1));
+    else
+        edit->selectAll();
+}
+
+void TRIPEdit::SecExit(int n)
+{
+    try {
+        // Writing 255 gives the field three valid characters, so SecChange moves
+        // the focus on, replacing the move that caused this exit.
+        if (!IsValidSec(field(n)->text()))
+            setIPSec(n, 255);
+    } catch (...) {
+        QMessageBox::information(window(), QGuiApplication::applicationDisplayName(), QStringLiteral("x"));
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+// Unit RIPEdit: the IPv4 address edit control of every dialog. A sunken white
+// panel holds four octet fields with a dot between neighbours; the texts of the
+// fields are the only store of the address.
+
+#include <QClipboard>
+#include <QFrame>
+#include <QLineEdit>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+
+namespace controls {
+
+// The integer reading that every octet text goes through, the string-to-integer
+// conversion the address texts have always been read with: optional leading
+// blanks, an optional sign, then decimal digits, or hexadecimal digits after "$"
+// or "0x" (either case). Anything else, the empty text included, is no number.
+// Decimal values must fit in 32 signed bits; hexadecimal ones fill all 32 bits,
+// so "$FFFFFFFF" reads -1.
+std::optional<int> readInteger(QStringView text);
+
+} // namespace controls
+
+// One octet field: a borderless single-line edit that lets through only digits,
+// the dot and Backspace, pastes only what starts with an octet, and draws its
+// text centred at its top edge when it is not being edited.
+class TIPMaskEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxChars = 3;
+
+    explicit TIPMaskEdit(QWidget* parent = nullptr);
+
+    // True when the first three characters of `clipboardText` read as 0..255.
+    static bool isPastable(const QString& clipboardText);
+
+    // The paste of Shift+Insert and of the context menu.
+    void checkedPaste(QClipboard::Mode mode = QClipboard::Clipboard);
+
+signals:
+    // The text now differs from what it was; rewriting the same text does not count.
+    void changed();
+    // The keyboard focus went from this field to another control of the same window.
+    void exited();
+    // A key was refused with the system beep (the only trace of a beep offscreen).
+    void beeped();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void noteTextChange(const QString& text);
+    void typeCharacter(QChar c);
+    void insertWithinLimit(const QString& text);
+    void beep();
+    void updatePanel();
+
+    QString m_lastText;
+};
+
+class TRIPEdit : public QFrame {
+    Q_OBJECT
+    // IPString is the one property whose read cannot fail; IPAddress and the
+    // octets are read through std::optional (see below).
+    Q_PROPERTY(QString IPString READ IPString WRITE setIPString)
+
+public:
+    explicit TRIPEdit(QWidget* parent = nullptr);
+    ~TRIPEdit() override;
+
+    // The four texts joined by "." exactly as they stand: "010", "" and "1.5"
+    // come through untouched; the reader checks the address itself.
+    QString IPString() const;
+    // Through inet_addr: short forms and octal parts are expanded, and a text
+    // it rejects shows 255.255.255.255.
+    void setIPString(const QString& text);
+
+    // Read in the order that the write takes and that inet_addr returns: field 1
+    // in the lowest byte, field 4 in the highest, each number cut to its low
+    // eight bits. No value when a field does not read as a number.
+    std::optional<quint32> IPAddress() const;
+    void setIPAddress(quint32 value);
+
+    // Field n's number without a range check ("300" reads 300); no value when
+    // the text does not read as a number.
+    std::optional<int> IPSec(int n) const;
+    // Values above 255 are written as 255; negative ones stay as they are.
+    void setIPSec(int n, int value);
+
+    std::optional<int> IP1Sec() const { return IPSec(1); }
+    std::optional<int> IP2Sec() const { return IPSec(2); }
+    std::optional<int> IP3Sec() const { return IPSec(3); }
+    std::optional<int> IP4Sec() const { return IPSec(4); }
+    void setIP1Sec(int value) { setIPSec(1, value); }
+    void setIP2Sec(int value) { setIPSec(2, value); }
+    void setIP3Sec(int value) { setIPSec(3, value); }
+    void setIP4Sec(int value) { setIPSec(4, value); }
+
+    // Field n, 1 to 4 ("inRIP1" to "inRIP4").
+    TIPMaskEdit* field(int n) const;
+
+    // A text is valid unless it reads as a number above 255.
+    static bool IsValidSec(QStringView text);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void SecChange(int n);
+    void SecExit(int n);
+    void setFieldText(int n, const QString& text);
+    static int fieldNumber(const QObject* field);
+
+    std::array<TIPMaskEdit*, 4> m_fields{};
+    std::array<QLabel*, 3> m_separators{};
+};
