@@ -172,6 +172,9 @@ void TForm1::runRefresh()
     // A new small-image list on every refresh, shrunk from the 32x32 pictures.
     m_stateIcons[0] = QIcon(Image1->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_stateIcons[1] = QIcon(Image2->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    m_noStateIcon = QIcon(blank);
 
     bPobierzIP->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -271,8 +274,10 @@ void TForm1::appendRow(const DeviceRow& row)
     item->setText(1, row.server);
     if (row.hasTypeText)
         item->setText(2, row.typeText);
-    if (row.icon != DeviceRow::Icon::None)
-        item->setIcon(0, m_stateIcons[static_cast<int>(row.icon)]);
+    // Rows without a state icon keep its room, so that the addresses line up.
+    const int icon = static_cast<int>(row.icon);
+    item->setIcon(0, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
+    item->setData(0, kStateIconRole, icon);
     lvIP->repaint();
     lvIP->setEnabled(true);
 }

@@ -44,6 +44,8 @@ public:
     QLabel* Label1;
 
     static QString caption();
+    // Each row's state icon: -1 none, 0 not reachable, 1 erroneous module settings.
+    static constexpr int kStateIconRole = Qt::UserRole;
 
     // Reporter
     void showMessage(const QString& text) override;
@@ -69,6 +71,7 @@ private:
 
     Engine m_engine;
     QIcon m_stateIcons[2];
+    QIcon m_noStateIcon;
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
 };

@@ -98,13 +98,14 @@ void TstMainWindow::firstActivationListsEveryChecker()
     QTreeWidgetItem* erroneous = form.lvIP->topLevelItem(1);
     QTreeWidgetItem* fine = form.lvIP->topLevelItem(2);
     QCOMPARE(notReachable->text(0), QStringLiteral("127.0.0.4"));
+    QCOMPARE(notReachable->data(0, TForm1::kStateIconRole).toInt(), 0);
     QVERIFY(!notReachable->icon(0).isNull());
     QCOMPARE(notReachable->text(2), QString());
     QCOMPARE(erroneous->text(0), QStringLiteral("127.0.0.3"));
-    QVERIFY(!erroneous->icon(0).isNull());
+    QCOMPARE(erroneous->data(0, TForm1::kStateIconRole).toInt(), 1);
     QVERIFY(erroneous->icon(0).cacheKey() != notReachable->icon(0).cacheKey());
     QCOMPARE(fine->text(1), QStringLiteral("10.0.0.100"));
-    QVERIFY(fine->icon(0).isNull());
+    QCOMPARE(fine->data(0, TForm1::kStateIconRole).toInt(), -1);
     // The type phase stops at the first slot that is not reachable.
     QCOMPARE(fine->text(2), QStringLiteral("    "));
     QCOMPARE(form.lvIP->currentItem(), notReachable);
