@@ -6,13 +6,14 @@
 #include <QMessageBox>
 #include <QScreen>
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("checkerconf"));
-    QApplication::setApplicationVersion(QStringLiteral(CHECKERCONF_VERSION));
+#include <cstring>
+#include <iostream>
 
-    QCommandLineParser parser;
+namespace {
+void describe(QCommandLineParser& parser, LanOptions& lan)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("checkerconf"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHECKERCONF_VERSION));
     parser.setApplicationDescription(QStringLiteral("Konfiguracja sieciowych sprawdzarek cen w sieci LAN."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -22,12 +23,42 @@ int main(int argc, char* argv[])
                                  QStringLiteral("[ip"));
     parser.addPositionalArgument(QStringLiteral("maska"), QStringLiteral("Maska podsieci tego komputera."),
                                  QStringLiteral("maska]"));
-    LanOptions lan;
     lan.addTo(parser);
+}
+
+// --help and --version print and end; they must work where no display is.
+bool onlyPrints(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* flag : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], flag) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        LanOptions lan;
+        describe(parser, lan);
+        parser.process(app);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    LanOptions lan;
+    describe(parser, lan);
     parser.process(app);
 
     QString error;
     if (!lan.read(parser, &error) || !lan.startSimulation(&app, &error)) {
+        std::cerr << qPrintable(error) << std::endl;
         QMessageBox::critical(nullptr, QStringLiteral("checkerconf"), error);
         return 2;
     }

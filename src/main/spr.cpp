@@ -259,7 +259,7 @@ void TForm1::showSocketWarning(const QString& text)
 void TForm1::terminate()
 {
     // The program ends when control is back in the main loop; what runs now finishes first.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 void TForm1::clearRows()

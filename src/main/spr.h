@@ -55,6 +55,10 @@ public:
     void appendRow(const DeviceRow& row) override;
     void setRowType(int row, const QString& text) override;
 
+    // Follows the application's focus window; the main window's own activation
+    // refreshes the list when the user came from another window of the program.
+    void onFocusWindowChanged(QWindow* window);
+
     // Marks a message box whose closing must not count as coming back from a window of the program.
     static void markTaskModal(QWidget* box);
 
@@ -67,7 +71,6 @@ private:
     void buildControls();
     void applyRunTimeTexts();
     void runRefresh();
-    void onFocusWindowChanged(QWindow* window);
 
     Engine m_engine;
     QIcon m_stateIcons[2];

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QUdpSocket>
 
 namespace {
 // Closes the next message box that opens, remembering its caption and text.
@@ -23,7 +24,9 @@ struct BoxCloser {
         auto* poll = new QTimer(qApp);
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            // Like a user, answer the box only once it is up and has the focus.
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && QApplication::activeWindow() == box) {
                 caption = box->windowTitle();
                 text = box->text();
                 seen = true;
@@ -53,6 +56,9 @@ private slots:
     void dialogSetupSuppressesRefresh();
     void informationBoxRefreshesTaskModalDoesNot();
     void refreshButton();
+    void comingBackFromAnotherApplicationKeepsTheList();
+    // Last: once the program has been told to end, no event loop runs again.
+    void socketFailureEndsTheProgram();
 };
 
 void TstMainWindow::runTimeTexts()
@@ -232,6 +238,44 @@ void TstMainWindow::refreshButton()
     QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
     QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
     QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.5"));
+}
+
+void TstMainWindow::comingBackFromAnotherApplicationKeepsTheList()
+{
+    sim::SimulatedLan lan;
+    lan.addChecker(checkerAt(2));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 1 && form.bPobierzIP->isEnabled());
+    // Another application took the focus (no window of ours had it), then gave it back.
+    form.onFocusWindowChanged(nullptr);
+    form.onFocusWindowChanged(form.windowHandle());
+    QTest::qWait(30);
+    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+}
+
+void TstMainWindow::socketFailureEndsTheProgram()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));
+    sim::SimulatedLan lan;
+    QVERIFY(lan.start());
+    EngineSettings settings = fastSettings(lan, 40);
+    settings.localCommandPort = holder.localPort();
+    TForm1 form(settings);
+    BoxCloser warning;
+    warning.arm();
+    form.show();
+    QTRY_VERIFY(warning.seen);
+    QCOMPARE(warning.caption, QStringLiteral("UWAGA"));
+    QVERIFY(warning.text.startsWith(QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\n"
+                                                   "Numer błędu: 10048\n")));
+    // The main loop is told to end: an event loop returns at once (-1 when the
+    // request came before it started), not by the guard.
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, [&loop] { loop.exit(1); });
+    QCOMPARE_NE(loop.exec(), 1);
 }
 
 QTEST_MAIN(TstMainWindow)
