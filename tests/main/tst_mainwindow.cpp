@@ -43,6 +43,31 @@ int echoRequests(const sim::SimulatedLan& lan, const QString& mac)
 {
     return static_cast<int>(lan.received(mac, sim::LogEntry::Channel::Module).count("X"));
 }
+// One checker at 127.0.0.2, its window shown and its first refresh done.
+struct OneCheckerShown {
+    sim::SimulatedLan lan;
+    std::unique_ptr<TForm1> form;
+    bool ready = false;
+
+    OneCheckerShown()
+    {
+        lan.addChecker(checkerAt(2));
+        if (!lan.start())
+            return;
+        form = std::make_unique<TForm1>(fastSettings(lan, 60));
+        form->show();
+        ready = QTest::qWaitFor(
+            [this] { return form->lvIP->topLevelItemCount() == 1 && form->bPobierzIP->isEnabled(); });
+    }
+    int echoRequests() const { return ::echoRequests(lan, checkerAt(2).mac); }
+};
+
+bool showActive(QDialog& dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; });
+}
 } // namespace
 
 class TstMainWindow : public QObject {
@@ -159,100 +184,71 @@ void TstMainWindow::controlsDuringRefresh()
 
 void TstMainWindow::activationFromOwnWindowRefreshes()
 {
-    sim::SimulatedLan lan;
-    lan.addChecker(checkerAt(2));
-    QVERIFY(lan.start());
-    TForm1 form(fastSettings(lan, 60));
-    form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 1);
-    QTRY_VERIFY(form.bPobierzIP->isEnabled());
-    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
-
-    QDialog dialog(&form);
-    dialog.show();
-    dialog.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
+    QCOMPARE(shop.echoRequests(), 1);
+    QDialog dialog(shop.form.get());
+    QVERIFY(showActive(dialog));
     dialog.close();
-    QTRY_COMPARE(echoRequests(lan, checkerAt(2).mac), 2);
+    QTRY_COMPARE(shop.echoRequests(), 2);
 }
 
 void TstMainWindow::dialogSetupSuppressesRefresh()
 {
-    sim::SimulatedLan lan;
-    lan.addChecker(checkerAt(2));
-    QVERIFY(lan.start());
-    TForm1 form(fastSettings(lan, 60));
-    form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 1);
-    QTRY_VERIFY(form.bPobierzIP->isEnabled());
-
-    QDialog dialog(&form);
-    dialog.show();
-    dialog.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
-    form.DialogSetup = true;
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
+    QDialog dialog(shop.form.get());
+    QVERIFY(showActive(dialog));
+    shop.form->DialogSetup = true;
     dialog.hide();
-    QTRY_VERIFY(form.isActiveWindow());
+    QTRY_VERIFY(shop.form->isActiveWindow());
     QCoreApplication::processEvents();
-    form.DialogSetup = false;
+    shop.form->DialogSetup = false;
     QTest::qWait(50);
-    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+    QCOMPARE(shop.echoRequests(), 1);
 }
 
 void TstMainWindow::informationBoxRefreshesTaskModalDoesNot()
 {
-    sim::SimulatedLan lan;
-    lan.addChecker(checkerAt(2));
-    QVERIFY(lan.start());
-    TForm1 form(fastSettings(lan, 60));
-    form.show();
-    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 1 && form.bPobierzIP->isEnabled());
-
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
     BoxCloser warning;
     warning.arm();
-    form.showSocketWarning(QStringLiteral("line one\rline two"));
+    shop.form->showSocketWarning(QStringLiteral("line one\rline two"));
     QVERIFY(warning.seen);
     QCOMPARE(warning.caption, QStringLiteral("UWAGA"));
     QCOMPARE(warning.text, QStringLiteral("line one\nline two"));
-    QTRY_VERIFY(form.isActiveWindow());
+    QTRY_VERIFY(shop.form->isActiveWindow());
     QTest::qWait(50);
-    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+    QCOMPARE(shop.echoRequests(), 1);
 
     BoxCloser info;
     info.arm();
-    form.showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
+    shop.form->showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
     QVERIFY(info.seen);
     QCOMPARE(info.text, QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
-    QTRY_COMPARE(echoRequests(lan, checkerAt(2).mac), 2);
+    QTRY_COMPARE(shop.echoRequests(), 2);
 }
 
 void TstMainWindow::refreshButton()
 {
-    sim::SimulatedLan lan;
-    lan.addChecker(checkerAt(2));
-    QVERIFY(lan.start());
-    TForm1 form(fastSettings(lan, 60));
-    form.show();
-    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 1 && form.bPobierzIP->isEnabled());
-    lan.addChecker(checkerAt(5));
-    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
-    QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.5"));
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
+    shop.lan.addChecker(checkerAt(5));
+    QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+    QTRY_COMPARE(shop.form->lvIP->topLevelItemCount(), 2);
+    QCOMPARE(shop.form->lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.5"));
 }
 
 void TstMainWindow::comingBackFromAnotherApplicationKeepsTheList()
 {
-    sim::SimulatedLan lan;
-    lan.addChecker(checkerAt(2));
-    QVERIFY(lan.start());
-    TForm1 form(fastSettings(lan, 60));
-    form.show();
-    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 1 && form.bPobierzIP->isEnabled());
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
     // Another application took the focus (no window of ours had it), then gave it back.
-    form.onFocusWindowChanged(nullptr);
-    form.onFocusWindowChanged(form.windowHandle());
+    shop.form->onFocusWindowChanged(nullptr);
+    shop.form->onFocusWindowChanged(shop.form->windowHandle());
     QTest::qWait(30);
-    QCOMPARE(echoRequests(lan, checkerAt(2).mac), 1);
+    QCOMPARE(shop.echoRequests(), 1);
 }
 
 void TstMainWindow::socketFailureEndsTheProgram()
