@@ -1,8 +1,8 @@
 // Figures, not verdicts: how a discovery of a full shop goes, and what a wait
 // for a silent device costs in CPU.
+#include "comm/Engine.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedLan.h"
-#include "comm/Engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,10 +64,12 @@ int main(int argc, char* argv[])
         reachable += engine.Devices[i].Reachable;
     out << "checkers simulated: " << count << "\n"
         << "echo answers collected: " << found << " (lost: " << count - found << ")\n"
-        << "reachable after both address phases: " << reachable << " (phases ok: " << server << router << ")\n"
+        << "reachable after both address phases: " << reachable << " (phases ok: " << server << router
+        << ")\n"
         << "messages shown: " << reporter.messages << "\n"
-        << "whole refresh: " << wall.elapsed() << " ms wall, of which the echo wait and phase 2: " << afterEchoes
-        << " ms; CPU " << QString::number(cpuSeconds() - cpu0, 'f', 3) << " s\n";
+        << "whole refresh: " << wall.elapsed()
+        << " ms wall, of which the echo wait and phase 2: " << afterEchoes << " ms; CPU "
+        << QString::number(cpuSeconds() - cpu0, 'f', 3) << " s\n";
 
     // A silent device: one reply timeout of waiting.
     const double cpu1 = cpuSeconds();

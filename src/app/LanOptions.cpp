@@ -2,8 +2,8 @@
 
 #include "comm/devices.h"
 #include "platform/InetAddress.h"
-#include "sim/SimulatedLan.h"
 #include "sim/Scenario.h"
+#include "sim/SimulatedLan.h"
 
 #include <QCommandLineParser>
 
@@ -40,14 +40,16 @@ void LanOptions::addTo(QCommandLineParser& parser)
 {
     parser.addOptions({
         {QString::fromLatin1(kSimulate),
-         QStringLiteral("Uruchom w programie symulowany sklep ze sprawdzarkami (na adresach loopback) i pracuj z nim.")},
+         QStringLiteral(
+             "Uruchom w programie symulowany sklep ze sprawdzarkami (na adresach loopback) i pracuj z nim.")},
         {QString::fromLatin1(kScenario),
          QStringLiteral("Z --simulate: sprawdzarki z tego scenariusza JSON zamiast sklepu demonstracyjnego."),
          QStringLiteral("plik")},
         {QString::fromLatin1(kCount), QStringLiteral("Z --simulate: zwykły sklep z n sprawdzarkami."),
          QStringLiteral("n")},
         {QString::fromLatin1(kBroadcast),
-         QStringLiteral("Adres rozgłoszeniowy wyszukiwania (domyślnie 255.255.255.255)."), QStringLiteral("adres")},
+         QStringLiteral("Adres rozgłoszeniowy wyszukiwania (domyślnie 255.255.255.255)."),
+         QStringLiteral("adres")},
         {QString::fromLatin1(kModulePort), QStringLiteral("Port rozkazów modułów (domyślnie 65535)."),
          QStringLiteral("port")},
         {QString::fromLatin1(kCheckerPort), QStringLiteral("Port ramek sprawdzarek (domyślnie 1001)."),
@@ -79,7 +81,8 @@ bool LanOptions::read(const QCommandLineParser& parser, QString* error)
     }
     if (parser.isSet(QString::fromLatin1(kBroadcast))) {
         const QString address = parser.value(QString::fromLatin1(kBroadcast));
-        if (platform::inetAddr(address) == platform::kAddressNone && address != QLatin1String("255.255.255.255")) {
+        if (platform::inetAddr(address) == platform::kAddressNone &&
+            address != QLatin1String("255.255.255.255")) {
             *error = QStringLiteral("Nieprawidłowy adres --broadcast: %1").arg(address);
             return false;
         }

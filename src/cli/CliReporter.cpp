@@ -40,7 +40,8 @@ void CliReporter::setRowType(int row, const QString& text)
 void CliReporter::printTable(const DeviceTable& devices) const
 {
     const QStringList header{QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
-                             QStringLiteral("Typ sprawdzarki"), QStringLiteral("Stan"), QStringLiteral("MAC")};
+                             QStringLiteral("Typ sprawdzarki"), QStringLiteral("Stan"),
+                             QStringLiteral("MAC")};
     QList<QStringList> lines{header};
     for (int i = 0; i < m_rows.size(); ++i) {
         const DeviceRow& row = m_rows[i];

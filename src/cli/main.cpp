@@ -24,7 +24,8 @@ int main(int argc, char* argv[])
                        "Polecenia:\n  list   wyszukaj i wypisz sprawdzarki (domyślne)"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("polecenie"), QStringLiteral("list"), QStringLiteral("[list]"));
+    parser.addPositionalArgument(QStringLiteral("polecenie"), QStringLiteral("list"),
+                                 QStringLiteral("[list]"));
     LanOptions lan;
     lan.addTo(parser);
     parser.process(app);

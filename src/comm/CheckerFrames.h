@@ -19,9 +19,9 @@ bool isModeAcknowledgement(const QByteArray& reply);
 QByteArray acknowledgementFor(const QByteArray& typeAnswer);
 
 struct CheckerType {
-    QString text;                        // what the type column shows
+    QString text; // what the type column shows
     bool modeCapable = false;
-    std::optional<bool> threeLineMode;   // nothing: the flag keeps its value
+    std::optional<bool> threeLineMode; // nothing: the flag keeps its value
 };
 
 inline const QString kUnknownType = QStringLiteral("????");

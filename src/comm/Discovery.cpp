@@ -44,7 +44,8 @@ bool Engine::QueryServerAddresses()
     bool allAnswered = true;
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
         const QString ip = Devices[i].IP;
-        const bool answered = ReadDestinationIp(Devices[i].ServerIP, ip, kAddressQueryRepeats) == tibbo::kSuccess;
+        const bool answered =
+            ReadDestinationIp(Devices[i].ServerIP, ip, kAddressQueryRepeats) == tibbo::kSuccess;
         Devices[i].Reachable = answered ? 1 : 0;
         allAnswered = allAnswered && answered;
     }

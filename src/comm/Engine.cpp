@@ -16,9 +16,7 @@ const QString kTimeoutSource = QStringLiteral("TIMEOUT");
 }
 
 Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* parent)
-    : QObject(parent),
-      m_reporter(reporter),
-      m_settings(settings),
+    : QObject(parent), m_reporter(reporter), m_settings(settings),
       m_commandSocket(new platform::UdpEndpoint(settings.initialCommandPort, true, this)),
       m_checkerSocket(new platform::UdpEndpoint(settings.localCheckerPort, false, this))
 {

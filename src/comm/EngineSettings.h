@@ -6,10 +6,10 @@
 // the field expect; tests and the simulated LAN shrink the waits and move the
 // addresses and ports.
 struct EngineSettings {
-    int replyTimeoutMs = 2000;     // one exchange with a module or a checker
-    int discoveryWaitMs = 2000;    // how long echo answers are collected
-    int routerPhaseWaitMs = 2000;  // the router phase's wait for a first checker
-    int closeWaitMs = 1;           // after the restarts sent at exit
+    int replyTimeoutMs = 2000;    // one exchange with a module or a checker
+    int discoveryWaitMs = 2000;   // how long echo answers are collected
+    int routerPhaseWaitMs = 2000; // the router phase's wait for a first checker
+    int closeWaitMs = 1;          // after the restarts sent at exit
 
     QString broadcastAddress = QStringLiteral("255.255.255.255");
     quint16 modulePort = 65535;

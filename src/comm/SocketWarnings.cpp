@@ -43,9 +43,10 @@ QString commandSocketWarning(int wsaError, const QString& description)
 QString checkerSocketWarning(int wsaError, const QString& description)
 {
     if (wsaError == platform::kWsaAddressInUse) {
-        return QStringList{kFirstLine,
-                           QStringLiteral("Przed konfiguracją należy wyłączyć program (serwer) obsługi sprawdzarek"),
-                           QStringLiteral("działający na tym samym komputerze.")}
+        return QStringList{
+            kFirstLine,
+            QStringLiteral("Przed konfiguracją należy wyłączyć program (serwer) obsługi sprawdzarek"),
+            QStringLiteral("działający na tym samym komputerze.")}
             .join(QChar(u'\r'));
     }
     if (isUnreachable(wsaError))

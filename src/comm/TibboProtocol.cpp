@@ -2,10 +2,22 @@
 
 namespace tibbo {
 
-QByteArray echoCommand() { return QByteArrayLiteral("X"); }
-QByteArray loginCommand() { return QByteArrayLiteral("L"); }
-QByteArray factorySettingsCommand() { return QByteArrayLiteral("I"); }
-QByteArray restartCommand() { return QByteArrayLiteral("E"); }
+QByteArray echoCommand()
+{
+    return QByteArrayLiteral("X");
+}
+QByteArray loginCommand()
+{
+    return QByteArrayLiteral("L");
+}
+QByteArray factorySettingsCommand()
+{
+    return QByteArrayLiteral("I");
+}
+QByteArray restartCommand()
+{
+    return QByteArrayLiteral("E");
+}
 
 QByteArray getCommand(const char* code)
 {

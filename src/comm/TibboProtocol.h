@@ -10,7 +10,7 @@ namespace tibbo {
 
 // Exchange outcome codes, as the routines return them.
 inline constexpr int kSuccess = 0;
-inline constexpr int kBadCommand = 1;   // "C"
+inline constexpr int kBadCommand = 1;    // "C"
 inline constexpr int kInternalError = 2; // "F"
 inline constexpr int kAccessDenied = 3;  // "D"
 inline constexpr int kNoAnswer = 4;

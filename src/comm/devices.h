@@ -8,11 +8,11 @@
 // The device table: one slot per checker found by the last discovery. Slots are
 // numbered 1 to 255 and filled from slot 1 without gaps; list row n is slot n+1.
 struct NumerIP {
-    QString IP;        // source address of the echo answer; a slot is in use exactly when non-empty
-    QString MAC;       // the module's MAC text, the key a checker is recognised by
-    QString EchoInfo;  // second field of the echo answer; kept, never shown
-    QString ServerIP;  // "DI" setting: the checkers' server
-    QString RouterIP;  // "GI" setting: the router
+    QString IP;       // source address of the echo answer; a slot is in use exactly when non-empty
+    QString MAC;      // the module's MAC text, the key a checker is recognised by
+    QString EchoInfo; // second field of the echo answer; kept, never shown
+    QString ServerIP; // "DI" setting: the checkers' server
+    QString RouterIP; // "GI" setting: the router
     std::uint8_t Reachable = 0;
     std::uint8_t SettingsError = 0;
     std::uint8_t ThreeLineMode = 0;
@@ -36,7 +36,7 @@ struct DeviceRow {
     enum class Icon { None = -1, NotReachable = 0, SettingsError = 1 };
     QString ip;
     QString server;
-    bool hasTypeText = false;  // the type column is only written for slots that answered
+    bool hasTypeText = false; // the type column is only written for slots that answered
     QString typeText;
     Icon icon = Icon::None;
 };

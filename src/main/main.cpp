@@ -19,8 +19,8 @@ void describe(QCommandLineParser& parser, LanOptions& lan)
     parser.addVersionOption();
     // The two positional parameters are this computer's address and mask, offered
     // to the configuration dialog's detection button.
-    parser.addPositionalArgument(QStringLiteral("ip"), QStringLiteral("Adres IP tego komputera (opcjonalny)."),
-                                 QStringLiteral("[ip"));
+    parser.addPositionalArgument(
+        QStringLiteral("ip"), QStringLiteral("Adres IP tego komputera (opcjonalny)."), QStringLiteral("[ip"));
     parser.addPositionalArgument(QStringLiteral("maska"), QStringLiteral("Maska podsieci tego komputera."),
                                  QStringLiteral("maska]"));
     lan.addTo(parser);

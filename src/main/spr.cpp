@@ -46,8 +46,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 QFont sansSerif(int points)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(points);
     return font;
 }
@@ -58,8 +58,7 @@ QString TForm1::caption()
     return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");
 }
 
-TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
-    : QWidget(parent), m_engine(*this, settings)
+TForm1::TForm1(const EngineSettings& settings, QWidget* parent) : QWidget(parent), m_engine(*this, settings)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
@@ -75,8 +74,8 @@ void TForm1::buildControls()
 {
     setFont(sansSerif(8));
     setWindowTitle(QStringLiteral("Form1"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The window sizes itself to its controls; the empty labels only extend that area.
     setFixedSize(505, 253);
 
@@ -233,8 +232,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // the offscreen platform does, and the list's refresh depends on it.
     if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget->windowHandle() && QGuiApplication::focusWindow() == widget->windowHandle() &&
-            isVisible())
+        if (widget->isWindow() && widget->windowHandle() &&
+            QGuiApplication::focusWindow() == widget->windowHandle() && isVisible())
             activateWindow();
     }
     return QWidget::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <QtEndian>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -108,9 +109,9 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
                                (static_cast<std::uint32_t>(octet(value, 2)) << 8) |
                                static_cast<std::uint32_t>(octet(value, 3)));
     // Sent on the descriptor itself so that the failure's own errno reaches the technician.
-    const auto sent = ::sendto(m_socket->socketDescriptor(), payload.constData(),
-                               static_cast<size_t>(payload.size()), 0,
-                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const auto sent =
+        ::sendto(m_socket->socketDescriptor(), payload.constData(), static_cast<size_t>(payload.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (sent < 0) {
         fail("Send failed", wsaErrorFromErrno(lastSocketErrno()));
         return false;
@@ -132,9 +133,8 @@ void UdpEndpoint::readPending()
         buffer.truncate(static_cast<qsizetype>(read));
         bool ok = false;
         const quint32 hostOrder = sender.toIPv4Address(&ok);
-        const QString source = ok ? inetNtoa((hostOrder >> 24) | ((hostOrder >> 8) & 0xFF00u) |
-                                             ((hostOrder << 8) & 0xFF0000u) | (hostOrder << 24))
-                                  : sender.toString();
+        // Qt gives the first octet in the highest byte; the formatter wants it in the lowest.
+        const QString source = ok ? inetNtoa(qbswap(hostOrder)) : sender.toString();
         emit datagramArrived(buffer, source);
     }
 }
@@ -142,9 +142,10 @@ void UdpEndpoint::readPending()
 void UdpEndpoint::close()
 {
     if (m_socket) {
-        m_socket->close();
-        m_socket->deleteLater();
         m_socket->disconnect(this);
+        m_socket->close();
+        // It may be the socket whose datagram is being handled right now.
+        m_socket->deleteLater();
         m_socket = nullptr;
     }
 }

@@ -180,16 +180,18 @@ void TstEngine::readSettingReports_data()
 
     const QString denied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
     const QString noAnswer = QStringLiteral("Brak odpowiedzi ze sprawdzarki.");
-    QTest::newRow("server: denied login is shown") << QList<AnswerRule>{{"L", "D", -1}} << false << 3
-                                                    << QStringList{denied};
-    QTest::newRow("server: silent login is not") << QList<AnswerRule>{{"L", "", -1}} << false << 4 << QStringList{};
-    QTest::newRow("router: silent login is shown") << QList<AnswerRule>{{"L", "", -1}} << true << 4
-                                                    << QStringList{noAnswer};
+    QTest::newRow("server: denied login is shown")
+        << QList<AnswerRule>{{"L", "D", -1}} << false << 3 << QStringList{denied};
+    QTest::newRow("server: silent login is not")
+        << QList<AnswerRule>{{"L", "", -1}} << false << 4 << QStringList{};
+    QTest::newRow("router: silent login is shown")
+        << QList<AnswerRule>{{"L", "", -1}} << true << 4 << QStringList{noAnswer};
     QTest::newRow("router: bad command login is shown")
         << QList<AnswerRule>{{"L", "C", -1}} << true << 1 << QStringList{tibbo::ErrorText(1)};
-    QTest::newRow("server: query error is not shown") << QList<AnswerRule>{{"GDI", "F", -1}} << false << 2
-                                                       << QStringList{};
-    QTest::newRow("server: silent query") << QList<AnswerRule>{{"GDI", "", -1}} << false << 4 << QStringList{};
+    QTest::newRow("server: query error is not shown")
+        << QList<AnswerRule>{{"GDI", "F", -1}} << false << 2 << QStringList{};
+    QTest::newRow("server: silent query")
+        << QList<AnswerRule>{{"GDI", "", -1}} << false << 4 << QStringList{};
 }
 
 void TstEngine::readSettingReports()
@@ -199,7 +201,8 @@ void TstEngine::readSettingReports()
     LanFixture f({withRules(checkerAt(2), rules)}, 40);
     QString value = QStringLiteral("unchanged");
     const QString ip = QStringLiteral("127.0.0.2");
-    const int code = gateway ? f.engine->ReadGatewayIp(value, ip, 2) : f.engine->ReadDestinationIp(value, ip, 2);
+    const int code =
+        gateway ? f.engine->ReadGatewayIp(value, ip, 2) : f.engine->ReadDestinationIp(value, ip, 2);
     QTEST(code, "code");
     QTEST(f.reporter.messages, "messages");
     const QList<QByteArray> received = f.moduleReceived(kMac2);
@@ -228,8 +231,7 @@ void TstEngine::readNetmaskLogsInEveryAttempt()
     LanFixture f({withRules(checkerAt(2), {{"GNM", "", -1}}), withRules(checkerAt(3), {{"L", "D", -1}})}, 40);
     QString mask = QStringLiteral("unchanged");
     QCOMPARE(f.engine->ReadNetmask(mask, QStringLiteral("127.0.0.2"), 3), 4);
-    QCOMPARE(f.moduleReceived(kMac2),
-             (QList<QByteArray>{"L", "GNM", "L", "GNM", "L", "GNM"}));
+    QCOMPARE(f.moduleReceived(kMac2), (QList<QByteArray>{"L", "GNM", "L", "GNM", "L", "GNM"}));
     QCOMPARE(mask, QString());
 
     QCOMPARE(f.engine->ReadNetmask(mask, QStringLiteral("127.0.0.3"), 3), 3);
@@ -358,10 +360,11 @@ void TstEngine::commandPortInUseEndsTheProgram()
     Engine engine(reporter, settings);
     engine.StartDiscovery();
     QCOMPARE(reporter.warnings.size(), 1);
-    QCOMPARE(reporter.warnings[0],
-             QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\rNumer błędu: 10048\r"
-                            "Opis błędu:  Socket bind failed: Address in use\rSprawdź czy sieć lokalna jest "
-                            "dostępna\ri prawidłowo skonfigurowana.\r"));
+    QCOMPARE(
+        reporter.warnings[0],
+        QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\rNumer błędu: 10048\r"
+                       "Opis błędu:  Socket bind failed: Address in use\rSprawdź czy sieć lokalna jest "
+                       "dostępna\ri prawidłowo skonfigurowana.\r"));
     QVERIFY(reporter.terminated);
     // The code that was running goes on; its exchanges end by timeout.
     QVERIFY(!engine.QueryServerAddresses());

@@ -47,9 +47,10 @@ void TstFrames::typePhaseShowsEachType_data()
     QTest::addColumn<int>("threeLineFlag");
 
     QTest::newRow("two-line family") << '1' << false << false << false << "KR/KS/KT" << 0 << 0;
-    QTest::newRow("mode-capable, three-line") << '2' << true << false << false << "KTM (tryb 3-liniowy/swobodny)"
-                                              << 1 << 1;
-    QTest::newRow("mode-capable, two-line") << '2' << false << false << false << "KTM (tryb 2-liniowy)" << 1 << 0;
+    QTest::newRow("mode-capable, three-line")
+        << '2' << true << false << false << "KTM (tryb 3-liniowy/swobodny)" << 1 << 1;
+    QTest::newRow("mode-capable, two-line")
+        << '2' << false << false << false << "KTM (tryb 2-liniowy)" << 1 << 0;
     QTest::newRow("unknown type") << '7' << true << false << false << "????" << 0 << 0;
     QTest::newRow("no answer") << '2' << true << true << false << "????" << 0 << 0;
     QTest::newRow("malformed answer") << '2' << true << false << true << "????" << 0 << 0;
@@ -88,7 +89,8 @@ void TstFrames::typePhaseShowsEachType()
 void TstFrames::typePhaseStopsAtFirstUnreachableSlot()
 {
     // After sorting: .4, .3 (login refused, not reachable), .2.
-    LanFixture f({checkerAt(2), checkerAt(4), [] {
+    LanFixture f({checkerAt(2), checkerAt(4),
+                  [] {
                       sim::CheckerConfig c = checkerAt(3);
                       c.faults.answerRules = {{"L", "D", -1}};
                       return c;
@@ -190,10 +192,11 @@ void TstFrames::checkerPortInUse()
     engine.StartDiscovery();
     engine.QueryServerAddresses();
     QCOMPARE(engine.SendCheckerFrame(QStringLiteral("127.0.0.2"), frames::typeQuery(), 4), 5);
-    QCOMPARE(reporter.warnings,
-             QStringList{QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
-                                        "Przed konfiguracją należy wyłączyć program (serwer) obsługi sprawdzarek\r"
-                                        "działający na tym samym komputerze.")});
+    QCOMPARE(
+        reporter.warnings,
+        QStringList{QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
+                                   "Przed konfiguracją należy wyłączyć program (serwer) obsługi sprawdzarek\r"
+                                   "działający na tym samym komputerze.")});
     QVERIFY(reporter.terminated);
     QVERIFY(!engine.GniazdoTransmisjiRozkazowDoTibbo().isOpen());
     QVERIFY(!engine.GniazdoTransmisjiRozkazowDoSprawdzarki().isOpen());
@@ -206,9 +209,9 @@ void TstFrames::checkerSocketRefusesBroadcast()
     RecordingReporter reporter;
     Engine engine(reporter, fastSettings(lan, 60));
     QCOMPARE(engine.SendCheckerFrame(QStringLiteral("127.255.255.255"), frames::typeQuery(), 4), 5);
-    QCOMPARE(reporter.warnings,
-             QStringList{QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
-                                        "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r")});
+    QCOMPARE(reporter.warnings, QStringList{QStringLiteral(
+                                    "Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
+                                    "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r")});
 }
 
 QTEST_GUILESS_MAIN(TstFrames)

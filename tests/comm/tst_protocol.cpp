@@ -57,14 +57,16 @@ void TstProtocol::judge_data()
     QTest::newRow("ack D") << QByteArray("D") << 2 << Action::Settle << 3;
     QTest::newRow("ack R is unknown") << QByteArray("R") << 2 << Action::Ignore << 0;
     QTest::newRow("ack lower-case a") << QByteArray("a") << 2 << Action::Ignore << 0;
-    QTest::newRow("value A keeps reply") << QByteArray("A192.168.1.1") << 3 << Action::SettleKeepingReply << 0;
+    QTest::newRow("value A keeps reply")
+        << QByteArray("A192.168.1.1") << 3 << Action::SettleKeepingReply << 0;
     QTest::newRow("value D") << QByteArray("D") << 3 << Action::Settle << 3;
     QTest::newRow("value X") << QByteArray("X") << 3 << Action::Ignore << 0;
-    QTest::newRow("type answer of 11 bytes") << hex("0201333200400000000003") << 4 << Action::AcknowledgeThenSettle
-                                             << 0;
+    QTest::newRow("type answer of 11 bytes")
+        << hex("0201333200400000000003") << 4 << Action::AcknowledgeThenSettle << 0;
     QTest::newRow("type answer of 10 bytes") << hex("02013332004000000003") << 4 << Action::Ignore << 0;
     QTest::newRow("type answer without ETX") << hex("0201333200400000000004") << 4 << Action::Ignore << 0;
-    QTest::newRow("type answer, third byte not 3") << hex("0201343200400000000003") << 4 << Action::Ignore << 0;
+    QTest::newRow("type answer, third byte not 3")
+        << hex("0201343200400000000003") << 4 << Action::Ignore << 0;
     QTest::newRow("type answer without STX") << hex("0101333200400000000003") << 4 << Action::Ignore << 0;
     QTest::newRow("mode ack") << hex("02070603") << 5 << Action::SettleKeepingReply << 0;
     QTest::newRow("mode ack too short") << hex("020603") << 5 << Action::Ignore << 0;
@@ -97,14 +99,20 @@ void TstProtocol::echoParsing_data()
 
     QTest::newRow("full answer") << QByteArray("A0.36.119.40.17.3/1001/N**M*/*S/Owner") << "0.36.119.40.17.3"
                                  << "1001" << false;
-    QTest::newRow("error mode") << QByteArray("A0.36.119.40.17.3/1001/N*EM*/*S") << "0.36.119.40.17.3" << "1001"
-                                << true;
-    QTest::newRow("third field of three ending in E") << QByteArray("Aabc/x/N*E") << "abc" << "x" << true;
-    QTest::newRow("third field of two ending in E") << QByteArray("Aabc/x/NE") << "abc" << "x" << false;
-    QTest::newRow("no slash at all") << QByteArray("Axyz") << "xyz" << "" << false;
-    QTest::newRow("A alone") << QByteArray("A") << "" << "" << false;
-    QTest::newRow("only the MAC field") << QByteArray("Am/") << "m" << "" << false;
-    QTest::newRow("E in the fourth field only") << QByteArray("Am/i/N**/**E") << "m" << "i" << false;
+    QTest::newRow("error mode") << QByteArray("A0.36.119.40.17.3/1001/N*EM*/*S") << "0.36.119.40.17.3"
+                                << "1001" << true;
+    QTest::newRow("third field of three ending in E") << QByteArray("Aabc/x/N*E") << "abc"
+                                                      << "x" << true;
+    QTest::newRow("third field of two ending in E") << QByteArray("Aabc/x/NE") << "abc"
+                                                    << "x" << false;
+    QTest::newRow("no slash at all") << QByteArray("Axyz") << "xyz"
+                                     << "" << false;
+    QTest::newRow("A alone") << QByteArray("A") << ""
+                             << "" << false;
+    QTest::newRow("only the MAC field") << QByteArray("Am/") << "m"
+                                        << "" << false;
+    QTest::newRow("E in the fourth field only") << QByteArray("Am/i/N**/**E") << "m"
+                                                << "i" << false;
 }
 
 void TstProtocol::echoParsing()
@@ -124,11 +132,12 @@ void TstProtocol::typeAnswers_data()
     QTest::addColumn<bool>("modeCapable");
     QTest::addColumn<int>("threeLine"); // -1: unchanged
 
-    QTest::newRow("mode-capable, three-line") << hex("0201333200400000000003") << "KTM (tryb 3-liniowy/swobodny)"
-                                              << true << 1;
-    QTest::newRow("mode-capable, two-line") << hex("0201333200000000000003") << "KTM (tryb 2-liniowy)" << true << 0;
-    QTest::newRow("mode bit among others") << hex("02013332005F0000000003") << "KTM (tryb 3-liniowy/swobodny)"
-                                           << true << 1;
+    QTest::newRow("mode-capable, three-line")
+        << hex("0201333200400000000003") << "KTM (tryb 3-liniowy/swobodny)" << true << 1;
+    QTest::newRow("mode-capable, two-line")
+        << hex("0201333200000000000003") << "KTM (tryb 2-liniowy)" << true << 0;
+    QTest::newRow("mode bit among others")
+        << hex("02013332005F0000000003") << "KTM (tryb 3-liniowy/swobodny)" << true << 1;
     QTest::newRow("two-line family") << hex("0201333100400000000003") << "KR/KS/KT" << false << 0;
     QTest::newRow("unknown type digit") << hex("0201333900400000000003") << "????" << false << -1;
 }
@@ -270,7 +279,8 @@ void TstProtocol::socketWarnings_data()
                                                    "(połączenie lokalne jest włączone).");
     QTest::newRow("command socket, network unreachable")
         << false << 10051 << sendUnreachable
-        << first + "Numer błędu: 10051\rOpis błędu:  Send failed: The network is unreachable\r" + unreachableTail;
+        << first + "Numer błędu: 10051\rOpis błędu:  Send failed: The network is unreachable\r" +
+               unreachableTail;
     QTest::newRow("command socket, host unreachable")
         << false << 10065 << QStringLiteral("Send failed: Host is unreachable")
         << first + "Numer błędu: 10065\rOpis błędu:  Send failed: Host is unreachable\r" + unreachableTail;
@@ -284,9 +294,11 @@ void TstProtocol::socketWarnings_data()
                    "działający na tym samym komputerze.";
     QTest::newRow("checker socket, network unreachable")
         << true << 10051 << sendUnreachable
-        << first + "Numer błędu: 10051\rOpis błędu:  Send failed: The network is unreachable\r" + unreachableTail;
+        << first + "Numer błędu: 10051\rOpis błędu:  Send failed: The network is unreachable\r" +
+               unreachableTail;
     QTest::newRow("checker socket, other error")
-        << true << 10013 << QStringLiteral("Send failed: Permission denied") << first + "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r";
+        << true << 10013 << QStringLiteral("Send failed: Permission denied")
+        << first + "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r";
 }
 
 void TstProtocol::socketWarnings()

@@ -3,10 +3,10 @@
 // What the tests of the tool share: a reporter that records what the core
 // reports, and a simulated shop on loopback with an engine pointed at it.
 
-#include "sim/Scenario.h"
-#include "sim/SimulatedLan.h"
 #include "comm/Engine.h"
 #include "comm/Reporter.h"
+#include "sim/Scenario.h"
+#include "sim/SimulatedLan.h"
 
 #include <QStringList>
 #include <QTest>
@@ -15,9 +15,9 @@
 
 class RecordingReporter : public Reporter {
 public:
-    QStringList events;      // everything, in order
-    QStringList messages;    // information boxes
-    QStringList warnings;    // socket warnings
+    QStringList events;   // everything, in order
+    QStringList messages; // information boxes
+    QStringList warnings; // socket warnings
     int progressSteps = 0;
     bool terminated = false;
     QList<DeviceRow> rows;

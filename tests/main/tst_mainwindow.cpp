@@ -265,8 +265,9 @@ void TstMainWindow::socketFailureEndsTheProgram()
     form.show();
     QTRY_VERIFY(warning.seen);
     QCOMPARE(warning.caption, QStringLiteral("UWAGA"));
-    QVERIFY(warning.text.startsWith(QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\n"
-                                                   "Numer błędu: 10048\n")));
+    QVERIFY(warning.text.startsWith(
+        QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\n"
+                       "Numer błędu: 10048\n")));
     // The main loop is told to end: an event loop returns at once (-1 when the
     // request came before it started), not by the guard.
     QEventLoop loop;
