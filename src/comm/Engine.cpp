@@ -70,6 +70,13 @@ void Engine::HandleReply(const QByteArray& reply, const QString& source, int kin
     if (!m_pendingPeer.isEmpty() && (source != m_pendingPeer || m_currentEndpoint != m_pendingEndpoint))
         return;
 
+    // With every slot taken, echo answers are dropped, even those that would end the exchange.
+    int free = 1;
+    while (free <= kSlotCount && !Devices[free].MAC.isEmpty())
+        ++free;
+    if (kind == static_cast<int>(reply::Kind::Echo) && free > kSlotCount)
+        return;
+
     const reply::Judgement judgement = reply::judge(reply, kind);
     using Action = reply::Judgement::Action;
     switch (judgement.action) {
@@ -83,10 +90,7 @@ void Engine::HandleReply(const QByteArray& reply, const QString& source, int kin
         settle(tibbo::kSuccess);
         return;
     case Action::FillSlot: {
-        int free = 1;
-        while (free <= kSlotCount && !Devices[free].MAC.isEmpty())
-            ++free;
-        if (free > kSlotCount || IsKnownMac(reply))
+        if (IsKnownMac(reply))
             return;
         NumerIP& slot = Devices[free];
         slot.MAC = judgement.echo.mac;

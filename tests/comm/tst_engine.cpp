@@ -112,6 +112,7 @@ void TstEngine::tableOfFullSlotsIgnoresNewMac()
     QCOMPARE(engine.Devices[kSlotCount].MAC, QStringLiteral("255"));
     engine.ReplyStatus = tibbo::kPending;
     engine.HandleReply("A256", QStringLiteral("10.1.0.1"), 1);
+    engine.HandleReply("C", QStringLiteral("10.1.0.2"), 1);
     QCOMPARE(engine.ReplyStatus, tibbo::kPending);
     for (int i = 1; i <= kSlotCount; ++i)
         QVERIFY(engine.Devices[i].MAC != QStringLiteral("256"));
