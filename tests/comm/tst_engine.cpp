@@ -61,6 +61,7 @@ private slots:
     void oversizedDatagramIsCutNotFatal();
 
     void commandPortInUseEndsTheProgram();
+    void unparsableAddressIsAFailureNotABroadcast();
     void restartAllAndClose();
 };
 
@@ -371,6 +372,17 @@ void TstEngine::commandPortInUseEndsTheProgram()
     QVERIFY(!engine.QueryServerAddresses());
     QCOMPARE(engine.SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false), 4);
     QCOMPARE(reporter.warnings.size(), 1);
+}
+
+void TstEngine::unparsableAddressIsAFailureNotABroadcast()
+{
+    // Through the checker socket, which may not broadcast: were the text taken
+    // for all ones, the kernel would refuse it (10013) and nothing would leave.
+    LanFixture f({checkerAt(2)}, 40);
+    QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("checker"), "\x02\x80\x33\x03", 4), 5);
+    QCOMPARE(f.reporter.warnings.size(), 1);
+    QVERIFY(f.reporter.warnings[0].contains(
+        QStringLiteral("Numer błędu: 10049\rOpis błędu:  Send failed: Cannot assign requested address\r")));
 }
 
 void TstEngine::restartAllAndClose()
