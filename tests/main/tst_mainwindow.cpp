@@ -88,7 +88,9 @@ private slots:
 
 void TstMainWindow::runTimeTexts()
 {
-    TForm1 form;
+    sim::SimulatedLan lan; // never the real LAN, even if something activated the window
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
     QCOMPARE(form.windowTitle(), QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)"));
     QCOMPARE(form.bPobierzIP->text(), QStringLiteral("Odśwież listę"));
     QCOMPARE(form.bZmienIP->text(), QStringLiteral("Zmień IP"));
