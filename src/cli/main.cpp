@@ -43,11 +43,7 @@ int main(int argc, char* argv[])
 
     CliReporter reporter(out, err);
     Engine engine(reporter, lan.settings());
-    engine.StartDiscovery();
-    if (engine.QueryServerAddresses())
-        engine.QueryRouterAddresses();
-    engine.FillDeviceList();
-    engine.QueryCheckerTypes();
+    engine.RunDiscoveryCycle();
     if (reporter.terminated())
         return SocketFailure;
     reporter.printTable(engine.Devices);

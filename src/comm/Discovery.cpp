@@ -77,6 +77,17 @@ void Engine::FillDeviceList()
     }
 }
 
+void Engine::RunDiscoveryCycle()
+{
+    StartDiscovery();
+    const bool serverPhase = QueryServerAddresses();
+    // The router phase runs only when every checker answered the server phase.
+    const bool routerPhase = serverPhase && QueryRouterAddresses();
+    m_reporter.addressPhasesEnded(routerPhase);
+    FillDeviceList();
+    QueryCheckerTypes();
+}
+
 int Engine::SendCheckerFrame(const QString& ip, const QByteArray& frame, int kind)
 {
     beginExchange(kind, ip, Endpoint::Checker);

@@ -60,6 +60,8 @@ public:
     bool QueryRouterAddresses();
     void FillDeviceList();
     void QueryCheckerTypes();
+    // The whole cycle, in that order.
+    void RunDiscoveryCycle();
 
     // Restarts every listed module without waiting for answers, then closes both sockets.
     void RestartAllAndClose();

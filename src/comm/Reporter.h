@@ -18,6 +18,8 @@ public:
     // The program is to end once control is back in its main loop.
     virtual void terminate() = 0;
 
+    // Both address phases of a refresh are over; `bothSucceeded` when every checker answered both.
+    virtual void addressPhasesEnded(bool bothSucceeded) { (void)bothSucceeded; }
     virtual void stepProgress() {}
     virtual void clearRows() {}
     virtual void appendRow(const DeviceRow& row) { (void)row; }

@@ -179,13 +179,7 @@ void TForm1::runRefresh()
     setCursor(Qt::WaitCursor);
     lvIP->setEnabled(false);
 
-    m_engine.StartDiscovery();
-    // The hourglass stays until a refresh gets through both address phases.
-    if (m_engine.QueryServerAddresses() && m_engine.QueryRouterAddresses())
-        setCursor(Qt::ArrowCursor);
-    bPobierzIP->setEnabled(true);
-    m_engine.FillDeviceList();
-    m_engine.QueryCheckerTypes();
+    m_engine.RunDiscoveryCycle();
 
     lvIP->setEnabled(true);
     lvIP->setFocus();
@@ -259,6 +253,14 @@ void TForm1::terminate()
 {
     // The program ends when control is back in the main loop; what runs now finishes first.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+void TForm1::addressPhasesEnded(bool bothSucceeded)
+{
+    // The hourglass stays until a refresh gets through both address phases.
+    if (bothSucceeded)
+        setCursor(Qt::ArrowCursor);
+    bPobierzIP->setEnabled(true);
 }
 
 void TForm1::clearRows()

@@ -51,6 +51,7 @@ public:
     void showMessage(const QString& text) override;
     void showSocketWarning(const QString& text) override;
     void terminate() override;
+    void addressPhasesEnded(bool bothSucceeded) override;
     void clearRows() override;
     void appendRow(const DeviceRow& row) override;
     void setRowType(int row, const QString& text) override;
