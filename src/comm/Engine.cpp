@@ -184,6 +184,11 @@ void Engine::onCheckerSocketError(int wsaError, const QString& description)
     requestTermination();
 }
 
+void Engine::SendCommandWithoutAnswer(const QString& ip, const QByteArray& command)
+{
+    sendCommand(ip, command);
+}
+
 void Engine::RestartAllAndClose()
 {
     for (int i = 1; i <= kSlotCount; ++i) {

@@ -63,6 +63,9 @@ public:
     // The whole cycle, in that order.
     void RunDiscoveryCycle();
 
+    // Sends one module command and does not wait for its answer (a restart has none).
+    void SendCommandWithoutAnswer(const QString& ip, const QByteArray& command);
+
     // Restarts every listed module without waiting for answers, then closes both sockets.
     void RestartAllAndClose();
 
