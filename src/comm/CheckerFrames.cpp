@@ -53,17 +53,23 @@ QByteArray acknowledgementFor(const QByteArray& typeAnswer)
 
 CheckerType interpretTypeAnswer(const QByteArray& typeAnswer)
 {
-    const char typeDigit = typeAnswer.at(3);
-    const auto modeByte = static_cast<unsigned char>(typeAnswer.at(5));
-    switch (typeDigit) {
+    // Read only as far as the answer goes: a byte that is not there is not a type.
+    constexpr qsizetype kTypeDigit = 3;
+    constexpr qsizetype kModeByte = 5;
+    const CheckerType unknown{kUnknownType, false, std::nullopt};
+    if (typeAnswer.size() <= kTypeDigit)
+        return unknown;
+    switch (typeAnswer.at(kTypeDigit)) {
     case '1':
         return {QStringLiteral("KR/KS/KT"), false, false};
     case '2':
-        if (modeByte & kThreeLineModeBit)
+        if (typeAnswer.size() <= kModeByte)
+            return unknown;
+        if (static_cast<unsigned char>(typeAnswer.at(kModeByte)) & kThreeLineModeBit)
             return {QStringLiteral("KTM (tryb 3-liniowy/swobodny)"), true, true};
         return {QStringLiteral("KTM (tryb 2-liniowy)"), true, false};
     default:
-        return {kUnknownType, false, std::nullopt};
+        return unknown;
     }
 }
 

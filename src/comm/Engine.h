@@ -1,10 +1,13 @@
 #pragma once
 
 #include "EngineSettings.h"
+#include "ReplyJudge.h"
 #include "Reporter.h"
+#include "TibboProtocol.h"
 #include "devices.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -14,9 +17,20 @@ class UdpEndpoint;
 }
 
 // The one place every conversation with a checker goes through: the device
-// table, the single pending exchange, the two UDP endpoints and the reply timer.
-// At most one exchange is pending; a sender marks it pending, sends one
-// datagram and waits while the event loop runs until HandleReply settles it.
+// table, the pending exchange, the two UDP endpoints and the reply timer.
+//
+// A sender marks an exchange pending, sends one datagram and waits while the
+// event loop runs until HandleReply settles it. Because the event loop runs,
+// the user can start another exchange, even a whole refresh, inside that wait.
+// The rules that keep this safe live here and nowhere else:
+//  - an exchange begun inside another one's wait suspends it; when the inner
+//    one ends, the outer one goes on with its own kind, peer, socket and the
+//    time it had left, and never takes the inner one's answer as its own;
+//  - a refresh that starts while another one runs supersedes it: the
+//    interrupted one ends as soon as control comes back to it and touches
+//    neither the table nor the list;
+//  - once the program is ending, every wait returns at once and no socket is
+//    opened again.
 class Engine : public QObject {
     Q_OBJECT
 public:
@@ -26,10 +40,11 @@ public:
     const EngineSettings& settings() const { return m_settings; }
     Reporter& reporter() { return m_reporter; }
 
-    // The exchange state, under the names the people who know this tool use.
+    // The state of the innermost pending exchange, under the names the people
+    // who know this tool use.
     DeviceTable Devices;
-    int ReplyStatus = 0;
-    int ReplyKind = 0;
+    int ReplyStatus = tibbo::kSuccess;
+    reply::Kind ReplyKind = reply::Kind::Echo;
     QByteArray LastReply;
 
     platform::UdpEndpoint& GniazdoTransmisjiRozkazowDoTibbo() { return *m_commandSocket; }
@@ -37,10 +52,13 @@ public:
     QTimer& Timeout() { return m_timeout; }
 
     // --- the reply engine
-    void HandleReply(const QByteArray& reply, const QString& source, int kind);
+    void HandleReply(const QByteArray& reply, const QString& source, reply::Kind kind);
+    // Waits until the innermost exchange is settled, or the program is ending.
     void WaitForReply();
     bool IsKnownMac(const QByteArray& reply) const;
-    // Lets the event loop run for the given time; the user, the sockets and the timer go on meanwhile.
+    // Lets the event loop run for the given time; the user, the sockets and
+    // the timer go on meanwhile. Returns early once the program is ending or
+    // the refresh that waits has been superseded.
     void ProcessMessagesFor(int milliseconds);
 
     // --- the module's command protocol
@@ -49,9 +67,11 @@ public:
     int ReadDestinationIp(QString& value, const QString& ip, int repeats);
     int ReadGatewayIp(QString& value, const QString& ip, int repeats);
     int ReadNetmask(QString& value, const QString& ip, int repeats);
+    // Sends one module command and does not wait for its answer (a restart has none).
+    void SendCommandWithoutAnswer(const QString& ip, const QByteArray& command);
 
     // --- the checker's frames
-    int SendCheckerFrame(const QString& ip, const QByteArray& frame, int kind);
+    int SendCheckerFrame(const QString& ip, const QByteArray& frame, reply::Kind kind);
     bool SetCheckerMode(int modeIndex, const QString& ip);
 
     // --- the discovery cycle, in the order a refresh runs it
@@ -60,33 +80,83 @@ public:
     bool QueryRouterAddresses();
     void FillDeviceList();
     void QueryCheckerTypes();
-    // The whole cycle, in that order.
-    void RunDiscoveryCycle();
+    // The whole cycle, in that order. False when it did not run to its end:
+    // another refresh superseded it or the program is ending; the table and
+    // the list then belong to whoever came after.
+    bool RunDiscoveryCycle();
 
-    // Sends one module command and does not wait for its answer (a restart has none).
-    void SendCommandWithoutAnswer(const QString& ip, const QByteArray& command);
-
-    // Restarts every listed module without waiting for answers, then closes both sockets.
+    // Restarts every listed module without waiting for answers, then closes
+    // both sockets; the program is ending from then on.
     void RestartAllAndClose();
 
-    bool terminationRequested() const { return m_terminationRequested; }
+    bool terminationRequested() const { return m_ending; }
+    // True when the code running now should give up: the program is ending,
+    // or it belongs to a refresh that another one has superseded.
+    bool cancelled() const;
 
 private:
     enum class Endpoint { Command, Checker };
+
+    // An exchange that was pending when another one began inside its wait.
+    struct SuspendedExchange {
+        int status;
+        reply::Kind kind;
+        QByteArray lastReply;
+        QString peer;
+        Endpoint endpoint;
+        int remainingMs; // of its reply timeout; -1 when the timer was not running
+    };
+
+    // What one exchange came to; `reply` is the answer it accepted, if any.
+    struct Outcome {
+        int status;
+        QByteArray reply;
+    };
+
+    // Performs one exchange: begin, send, wait, settle, and put back the
+    // exchange it interrupted. `peer` empty: sent as a broadcast, and any
+    // source may answer. A send that fails ends the exchange at once with
+    // `sendFailure` (the socket's warning has been shown by then).
+    Outcome exchange(reply::Kind kind, const QString& peer, Endpoint endpoint, const QByteArray& payload,
+                     int sendFailure);
+    void suspendPendingExchange();
+    void resumeSuspendedExchange();
+    void beginExchange(reply::Kind kind, const QString& peer, Endpoint endpoint);
+    bool send(Endpoint endpoint, const QByteArray& payload, const QString& address);
+    // Runs the event loop until `done` holds, the program is ending, or the
+    // refresh the waiting code belongs to has been superseded.
+    template <typename Done> void waitUntil(Done done);
+
+    // Marks the code running in its scope as belonging to refresh `run` (0: to none).
+    class ActiveRun {
+    public:
+        ActiveRun(Engine& engine, int run) : m_engine(engine), m_saved(engine.m_activeRun)
+        {
+            engine.m_activeRun = run;
+        }
+        ~ActiveRun() { m_engine.m_activeRun = m_saved; }
+        ActiveRun(const ActiveRun&) = delete;
+        ActiveRun& operator=(const ActiveRun&) = delete;
+
+    private:
+        Engine& m_engine;
+        int m_saved;
+    };
 
     void onDatagram(Endpoint endpoint, const QByteArray& payload, const QString& source);
     void onCommandSocketError(int wsaError, const QString& description);
     void onCheckerSocketError(int wsaError, const QString& description);
     void requestTermination();
-
-    // Starts an exchange: pending, expecting `kind`, settled only by `peer` on
-    // `endpoint`, or by anybody when the datagram went out as a broadcast.
-    void beginExchange(int kind, const QString& peer, Endpoint endpoint);
     void settle(int status);
-    bool sendCommand(const QString& ip, const QByteArray& command);
-    bool broadcastCommand(const QByteArray& command);
-    int exchangeCommand(const QString& ip, const QByteArray& command, int kind);
+    // Shows a message unless the program is ending.
+    void report(const QString& text);
+
     int readSetting(QString& value, const QString& ip, const char* code, int repeats, bool reportNoAnswer);
+    bool queryServerAddresses(int run);
+    bool queryRouterAddresses(int run);
+    void queryCheckerTypes(int run);
+    bool superseded(int run) const { return m_ending || run != m_discoveryRun; }
+    static QString settingValue(const Outcome& outcome);
 
     Reporter& m_reporter;
     EngineSettings m_settings;
@@ -97,5 +167,13 @@ private:
     QString m_pendingPeer; // empty: a broadcast exchange, any source settles it
     Endpoint m_pendingEndpoint = Endpoint::Command;
     Endpoint m_currentEndpoint = Endpoint::Command; // the socket the datagram being handled came in on
-    bool m_terminationRequested = false;
+    QList<SuspendedExchange> m_suspended;
+    int m_waitDepth = 0; // waits running on the stack right now; an exchange begun inside one is nested
+
+    // Every refresh gets a new number; code of a refresh whose number is no
+    // longer the latest has been superseded. m_activeRun is the refresh the
+    // code running right now belongs to (0: none), handed down to its waits.
+    int m_discoveryRun = 0;
+    int m_activeRun = 0;
+    bool m_ending = false;
 };

@@ -37,12 +37,12 @@ QString macOfEcho(const QByteArray& reply)
     return QString::fromLatin1(nextField(reply, from));
 }
 
-Judgement judge(const QByteArray& reply, int kind)
+Judgement judge(const QByteArray& reply, Kind kind)
 {
     Judgement j;
     if (reply.isEmpty())
         return j;
-    switch (static_cast<Kind>(kind)) {
+    switch (kind) {
     case Kind::Echo:
         if (reply.at(0) != 'A') {
             j.action = Judgement::Action::Settle;
@@ -55,7 +55,7 @@ Judgement judge(const QByteArray& reply, int kind)
     case Kind::CommandAcknowledgement:
     case Kind::SettingValue:
         if (const auto status = tibbo::statusFromAnswer(reply)) {
-            const bool keep = kind == static_cast<int>(Kind::SettingValue) && *status == tibbo::kSuccess;
+            const bool keep = kind == Kind::SettingValue && *status == tibbo::kSuccess;
             j.action = keep ? Judgement::Action::SettleKeepingReply : Judgement::Action::Settle;
             j.status = *status;
         }

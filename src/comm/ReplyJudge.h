@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TibboProtocol.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,9 @@ enum class Kind {
     CheckerType = 4,
     CheckerModeAcknowledgement = 5,
 };
+
+// The source the reply timer hands the dispatcher, in place of a device's address.
+inline const QString kTimeoutSource = QStringLiteral("TIMEOUT");
 
 struct EchoAnswer {
     QString mac;
@@ -35,11 +40,11 @@ struct Judgement {
         AcknowledgeThenSettle // send `acknowledgement` to the source first; settle only if it went out
     };
     Action action = Action::Ignore;
-    int status = 0;
+    tibbo::Code status = tibbo::kSuccess;
     EchoAnswer echo;
     QByteArray acknowledgement;
 };
 
-Judgement judge(const QByteArray& reply, int kind);
+Judgement judge(const QByteArray& reply, Kind kind);
 
 } // namespace reply

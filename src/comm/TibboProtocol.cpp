@@ -34,7 +34,7 @@ QByteArray assignIpCommand(const QString& mac, const QString& newIp)
     return QByteArrayLiteral("A") + mac.toLatin1() + QByteArrayLiteral("//") + newIp.toLatin1();
 }
 
-std::optional<int> statusFromAnswer(const QByteArray& answer)
+std::optional<Code> statusFromAnswer(const QByteArray& answer)
 {
     if (answer.isEmpty())
         return std::nullopt;

@@ -8,14 +8,17 @@
 // The device-server module's text commands and the codes its answers map to.
 namespace tibbo {
 
-// Exchange outcome codes, as the routines return them.
-inline constexpr int kSuccess = 0;
-inline constexpr int kBadCommand = 1;    // "C"
-inline constexpr int kInternalError = 2; // "F"
-inline constexpr int kAccessDenied = 3;  // "D"
-inline constexpr int kNoAnswer = 4;
-inline constexpr int kFrameNotSent = 5;
-inline constexpr int kPending = 100;
+// Exchange outcome codes, as the routines return them. Plain numbers on
+// purpose: they are what the technicians quote and what a script's exit code carries.
+enum Code : int {
+    kSuccess = 0,
+    kBadCommand = 1,    // "C"
+    kInternalError = 2, // "F"
+    kAccessDenied = 3,  // "D"
+    kNoAnswer = 4,      // also an echo answer that does not start with "A"
+    kFrameNotSent = 5,  // returned by the frame sender only, never the pending status
+    kPending = 100,
+};
 
 QByteArray echoCommand();
 QByteArray loginCommand(); // with the empty password the modules ship with
@@ -26,7 +29,7 @@ QByteArray factorySettingsCommand();
 QByteArray restartCommand();
 
 // The code an answer's first byte stands for; nothing for a letter the tool does not know.
-std::optional<int> statusFromAnswer(const QByteArray& answer);
+std::optional<Code> statusFromAnswer(const QByteArray& answer);
 
 // The Polish text the technician is shown for a code.
 QString ErrorText(int code);

@@ -69,10 +69,11 @@ void TstEngine::handleReplyFillsTheTable()
 {
     RecordingReporter reporter;
     Engine engine(reporter);
-    engine.ReplyKind = 1;
-    engine.HandleReply("A1.1.1.1.1.1/1001/N*E", QStringLiteral("10.0.0.5"), 1);
-    engine.HandleReply("A1.1.1.1.1.1/1001/N**", QStringLiteral("10.0.0.6"), 1); // same MAC again
-    engine.HandleReply("A2.2.2.2.2.2/77", QStringLiteral("10.0.0.7"), 1);
+    engine.ReplyKind = reply::Kind::Echo;
+    engine.HandleReply("A1.1.1.1.1.1/1001/N*E", QStringLiteral("10.0.0.5"), reply::Kind::Echo);
+    engine.HandleReply("A1.1.1.1.1.1/1001/N**", QStringLiteral("10.0.0.6"),
+                       reply::Kind::Echo); // same MAC again
+    engine.HandleReply("A2.2.2.2.2.2/77", QStringLiteral("10.0.0.7"), reply::Kind::Echo);
     QCOMPARE(engine.Devices[1].IP, QStringLiteral("10.0.0.5"));
     QCOMPARE(engine.Devices[1].MAC, QStringLiteral("1.1.1.1.1.1"));
     QCOMPARE(engine.Devices[1].EchoInfo, QStringLiteral("1001"));
@@ -84,7 +85,7 @@ void TstEngine::handleReplyFillsTheTable()
     QCOMPARE(engine.ReplyStatus, 0);
 
     engine.ReplyStatus = tibbo::kPending;
-    engine.HandleReply("Cxyz", QStringLiteral("10.0.0.8"), 1);
+    engine.HandleReply("Cxyz", QStringLiteral("10.0.0.8"), reply::Kind::Echo);
     QCOMPARE(engine.ReplyStatus, 4);
     QVERIFY(!engine.Devices[3].inUse());
 }
@@ -94,12 +95,12 @@ void TstEngine::handleReplyIgnoresEmptyAndUnknown()
     RecordingReporter reporter;
     Engine engine(reporter);
     engine.ReplyStatus = tibbo::kPending;
-    engine.HandleReply(QByteArray(), QString(), 2);
-    engine.HandleReply(QByteArray(), QStringLiteral("10.0.0.5"), 2);
-    engine.HandleReply("Z", QStringLiteral("10.0.0.5"), 2);
-    engine.HandleReply("A", QStringLiteral("10.0.0.5"), 9);
+    engine.HandleReply(QByteArray(), QString(), reply::Kind::CommandAcknowledgement);
+    engine.HandleReply(QByteArray(), QStringLiteral("10.0.0.5"), reply::Kind::CommandAcknowledgement);
+    engine.HandleReply("Z", QStringLiteral("10.0.0.5"), reply::Kind::CommandAcknowledgement);
+    engine.HandleReply("A", QStringLiteral("10.0.0.5"), static_cast<reply::Kind>(9));
     QCOMPARE(engine.ReplyStatus, tibbo::kPending);
-    engine.HandleReply(QByteArray(), QStringLiteral("TIMEOUT"), 2);
+    engine.HandleReply(QByteArray(), QStringLiteral("TIMEOUT"), reply::Kind::CommandAcknowledgement);
     QCOMPARE(engine.ReplyStatus, 4);
     QVERIFY(!engine.Timeout().isActive());
 }
@@ -109,11 +110,12 @@ void TstEngine::tableOfFullSlotsIgnoresNewMac()
     RecordingReporter reporter;
     Engine engine(reporter);
     for (int i = 1; i <= kSlotCount; ++i)
-        engine.HandleReply("A" + QByteArray::number(i), QStringLiteral("10.0.%1.1").arg(i), 1);
+        engine.HandleReply("A" + QByteArray::number(i), QStringLiteral("10.0.%1.1").arg(i),
+                           reply::Kind::Echo);
     QCOMPARE(engine.Devices[kSlotCount].MAC, QStringLiteral("255"));
     engine.ReplyStatus = tibbo::kPending;
-    engine.HandleReply("A256", QStringLiteral("10.1.0.1"), 1);
-    engine.HandleReply("C", QStringLiteral("10.1.0.2"), 1);
+    engine.HandleReply("A256", QStringLiteral("10.1.0.1"), reply::Kind::Echo);
+    engine.HandleReply("C", QStringLiteral("10.1.0.2"), reply::Kind::Echo);
     QCOMPARE(engine.ReplyStatus, tibbo::kPending);
     for (int i = 1; i <= kSlotCount; ++i)
         QVERIFY(engine.Devices[i].MAC != QStringLiteral("256"));
@@ -379,7 +381,9 @@ void TstEngine::unparsableAddressIsAFailureNotABroadcast()
     // Through the checker socket, which may not broadcast: were the text taken
     // for all ones, the kernel would refuse it (10013) and nothing would leave.
     LanFixture f({checkerAt(2)}, 40);
-    QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("checker"), "\x02\x80\x33\x03", 4), 5);
+    QCOMPARE(
+        f.engine->SendCheckerFrame(QStringLiteral("checker"), "\x02\x80\x33\x03", reply::Kind::CheckerType),
+        5);
     QCOMPARE(f.reporter.warnings.size(), 1);
     QVERIFY(f.reporter.warnings[0].contains(
         QStringLiteral("Numer błędu: 10049\rOpis błędu:  Send failed: Cannot assign requested address\r")));

@@ -173,9 +173,13 @@ void TstFrames::onlyTheAddressedCheckerSettles()
         s.writeDatagram(hex("0201333100400000000003"), QHostAddress::LocalHost,
                         f.engine->GniazdoTransmisjiRozkazowDoSprawdzarki().boundPort());
     });
-    QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("127.0.0.2"), frames::typeQuery(), 4), 4);
+    QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("127.0.0.2"), frames::typeQuery(),
+                                        reply::Kind::CheckerType),
+             4);
     // Nor does a module answer on the command socket settle a frame exchange.
-    QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("127.0.0.3"), frames::typeQuery(), 4), 0);
+    QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("127.0.0.3"), frames::typeQuery(),
+                                        reply::Kind::CheckerType),
+             0);
 }
 
 void TstFrames::checkerPortInUse()
@@ -191,7 +195,9 @@ void TstFrames::checkerPortInUse()
     Engine engine(reporter, settings);
     engine.StartDiscovery();
     engine.QueryServerAddresses();
-    QCOMPARE(engine.SendCheckerFrame(QStringLiteral("127.0.0.2"), frames::typeQuery(), 4), 5);
+    QCOMPARE(
+        engine.SendCheckerFrame(QStringLiteral("127.0.0.2"), frames::typeQuery(), reply::Kind::CheckerType),
+        5);
     QCOMPARE(
         reporter.warnings,
         QStringList{QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
@@ -208,7 +214,9 @@ void TstFrames::checkerSocketRefusesBroadcast()
     QVERIFY(lan.start());
     RecordingReporter reporter;
     Engine engine(reporter, fastSettings(lan, 60));
-    QCOMPARE(engine.SendCheckerFrame(QStringLiteral("127.255.255.255"), frames::typeQuery(), 4), 5);
+    QCOMPARE(engine.SendCheckerFrame(QStringLiteral("127.255.255.255"), frames::typeQuery(),
+                                     reply::Kind::CheckerType),
+             5);
     QCOMPARE(reporter.warnings, QStringList{QStringLiteral(
                                     "Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
                                     "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r")});

@@ -82,7 +82,7 @@ void TstProtocol::judge()
     QFETCH(int, kind);
     QFETCH(Action, action);
     QFETCH(int, status);
-    const reply::Judgement j = reply::judge(reply, kind);
+    const reply::Judgement j = reply::judge(reply, static_cast<reply::Kind>(kind));
     QCOMPARE(j.action, action);
     if (action == Action::Settle)
         QCOMPARE(j.status, status);

@@ -1,0 +1,38 @@
+// The exchanges of frames with the checkers themselves: the type phase that
+// ends every refresh, and the display mode.
+#include "Engine.h"
+
+#include "CheckerFrames.h"
+
+int Engine::SendCheckerFrame(const QString& ip, const QByteArray& frame, reply::Kind kind)
+{
+    return exchange(kind, ip, Endpoint::Checker, frame, tibbo::kFrameNotSent).status;
+}
+
+bool Engine::SetCheckerMode(int modeIndex, const QString& ip)
+{
+    return SendCheckerFrame(ip, frames::modeFrame(modeIndex), reply::Kind::CheckerModeAcknowledgement) ==
+           tibbo::kSuccess;
+}
+
+void Engine::queryCheckerTypes(int run)
+{
+    // Stops at the first slot that is not reachable rather than skipping it, and
+    // never asks slot 255.
+    for (int i = 1; i < kSlotCount && Devices[i].inUse() && Devices[i].Reachable; ++i) {
+        QString text = frames::kUnknownType;
+        const Outcome answer = exchange(reply::Kind::CheckerType, Devices[i].IP, Endpoint::Checker,
+                                        frames::typeQuery(), tibbo::kFrameNotSent);
+        if (superseded(run))
+            return;
+        if (answer.status == tibbo::kSuccess) {
+            Devices[i].ModeCapable = 0;
+            const frames::CheckerType type = frames::interpretTypeAnswer(answer.reply);
+            text = type.text;
+            Devices[i].ModeCapable = type.modeCapable ? 1 : 0;
+            if (type.threeLineMode)
+                Devices[i].ThreeLineMode = *type.threeLineMode ? 1 : 0;
+        }
+        m_reporter.setRowType(i - 1, text);
+    }
+}

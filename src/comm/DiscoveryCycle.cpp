@@ -1,0 +1,131 @@
+// The discovery cycle that every refresh of the checker list runs.
+#include "Engine.h"
+
+#include "platform/UdpEndpoint.h"
+
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr int kAddressQueryRepeats = 2;
+}
+
+void Engine::StartDiscovery()
+{
+    // Whatever refresh was running is superseded from here on: the table it
+    // works on is about to be cleared.
+    ++m_discoveryRun;
+    m_reporter.clearRows();
+    for (int i = 1; i <= kSlotCount; ++i) {
+        NumerIP& slot = Devices[i];
+        slot.IP.clear();
+        slot.MAC.clear();
+        slot.EchoInfo.clear();
+        slot.ServerIP.clear();
+        // When the router phase does not run, a slot must not show or write
+        // back the router of the checker that held it in the last refresh.
+        slot.RouterIP.clear();
+        slot.Reachable = 0;
+        slot.ThreeLineMode = 0;
+        slot.ModeCapable = 0;
+    }
+    beginExchange(reply::Kind::Echo, QString(), Endpoint::Command);
+    // Only takes effect while the socket has never been used, i.e. on the first refresh.
+    m_commandSocket->setLocalPort(m_settings.localCommandPort);
+    send(Endpoint::Command, tibbo::echoCommand(), m_settings.broadcastAddress);
+    m_timeout.start(m_settings.replyTimeoutMs);
+}
+
+bool Engine::QueryServerAddresses()
+{
+    const ActiveRun scope(*this, m_discoveryRun);
+    return queryServerAddresses(m_discoveryRun);
+}
+
+bool Engine::QueryRouterAddresses()
+{
+    const ActiveRun scope(*this, m_discoveryRun);
+    return queryRouterAddresses(m_discoveryRun);
+}
+
+void Engine::QueryCheckerTypes()
+{
+    const ActiveRun scope(*this, m_discoveryRun);
+    queryCheckerTypes(m_discoveryRun);
+}
+
+bool Engine::queryServerAddresses(int run)
+{
+    // The echo answers arrive while this wait lets the event loop run.
+    ProcessMessagesFor(m_settings.discoveryWaitMs);
+    if (superseded(run) || !Devices[1].inUse())
+        return false;
+    bool allAnswered = true;
+    for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        QString server = Devices[i].ServerIP;
+        const bool answered =
+            ReadDestinationIp(server, Devices[i].IP, kAddressQueryRepeats) == tibbo::kSuccess;
+        if (superseded(run))
+            return false;
+        Devices[i].ServerIP = server;
+        Devices[i].Reachable = answered ? 1 : 0;
+        allAnswered = allAnswered && answered;
+    }
+    return allAnswered;
+}
+
+bool Engine::queryRouterAddresses(int run)
+{
+    const QDeadlineTimer deadline(m_settings.routerPhaseWaitMs, Qt::PreciseTimer);
+    while (!Devices[1].inUse()) {
+        if (deadline.hasExpired() || superseded(run))
+            return false;
+        ProcessMessagesFor(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 10)));
+    }
+    for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        QString router = Devices[i].RouterIP;
+        const bool answered = ReadGatewayIp(router, Devices[i].IP, kAddressQueryRepeats) == tibbo::kSuccess;
+        if (superseded(run))
+            return false;
+        Devices[i].RouterIP = router;
+        Devices[i].Reachable = answered ? 1 : 0;
+    }
+    return true;
+}
+
+void Engine::FillDeviceList()
+{
+    SortDevices(Devices);
+    for (int i = 1; i <= kSlotCount; ++i) {
+        if (Devices[i].inUse())
+            m_reporter.appendRow(RowFor(Devices[i]));
+    }
+}
+
+bool Engine::RunDiscoveryCycle()
+{
+    // A refresh begun inside somebody's wait puts that exchange aside and
+    // gives it back when it is done.
+    const bool nested = m_waitDepth > 0;
+    if (nested)
+        suspendPendingExchange();
+    StartDiscovery();
+    const int run = m_discoveryRun;
+    const ActiveRun scope(*this, run);
+    bool completed = false;
+    const bool serverPhase = queryServerAddresses(run);
+    if (!superseded(run)) {
+        // The router phase runs only when every checker answered the server phase.
+        const bool routerPhase = serverPhase && queryRouterAddresses(run);
+        if (!superseded(run)) {
+            m_reporter.addressPhasesEnded(routerPhase);
+            FillDeviceList();
+            queryCheckerTypes(run);
+            completed = !superseded(run);
+        }
+    }
+    if (nested)
+        resumeSuspendedExchange();
+    return completed;
+}
