@@ -10,11 +10,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QThread>
 #include <QTreeWidget>
 #include <QWindow>
 
 namespace {
-const char* const kTaskModalProperty = "checkerconfTaskModal";
+// A window whose closing does not count as the user coming back to the main
+// window from another window of the program: the task-modal boxes, and the
+// boxes a running refresh raises itself.
+const char* const kNoRefreshOnReturn = "checkerconfNoRefreshOnReturn";
 
 // A 32x32 picture of the state: a black sign on a coloured square, as the
 // technicians know them from the checkers' own documentation.
@@ -179,7 +183,12 @@ void TForm1::runRefresh()
     setCursor(Qt::WaitCursor);
     lvIP->setEnabled(false);
 
-    m_engine.RunDiscoveryCycle();
+    ++m_refreshesRunning;
+    const bool completed = m_engine.RunDiscoveryCycle();
+    --m_refreshesRunning;
+    // A refresh that another one superseded leaves the list to it.
+    if (!completed)
+        return;
 
     lvIP->setEnabled(true);
     lvIP->setFocus();
@@ -193,7 +202,7 @@ void TForm1::runRefresh()
 
 void TForm1::markTaskModal(QWidget* box)
 {
-    box->setProperty(kTaskModalProperty, true);
+    box->setProperty(kNoRefreshOnReturn, true);
 }
 
 void TForm1::onFocusWindowChanged(QWindow* window)
@@ -203,12 +212,12 @@ void TForm1::onFocusWindowChanged(QWindow* window)
     if (window != windowHandle()) {
         // Closing a window of the program brings the user back here; a system-wide
         // warning does not count as one of ours.
-        bool taskModal = false;
+        bool noRefresh = false;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->windowHandle() == window)
-                taskModal = top->property(kTaskModalProperty).toBool();
+                noRefresh = top->property(kNoRefreshOnReturn).toBool();
         }
-        m_cameFromOwnWindow = !taskModal;
+        m_cameFromOwnWindow = !noRefresh;
         return;
     }
     // Coming back from another application leaves the list as it is.
@@ -223,19 +232,33 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // When a window of the program that has the focus closes, its owner becomes
     // active again. Window managers do that, but neither a bare X server nor
-    // the offscreen platform does, and the list's refresh depends on it.
+    // the offscreen platform does, and the list's refresh depends on it. A box
+    // over a dialog gives the focus back to the dialog, not to this window.
     if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && widget->windowHandle() &&
-            QGuiApplication::focusWindow() == widget->windowHandle() && isVisible())
-            activateWindow();
+            QGuiApplication::focusWindow() == widget->windowHandle() && isVisible()) {
+            QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+            if (owner && owner != this && owner->isVisible())
+                owner->activateWindow();
+            else
+                activateWindow();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::showMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    // A box raised while a dialog is open belongs to that dialog.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = this;
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
+    // Closing a box that the running refresh raised itself lets that refresh
+    // go on to its end instead of starting another one inside it.
+    if (owner == this && m_refreshesRunning > 0)
+        markTaskModal(&box);
     box.exec();
 }
 
@@ -251,8 +274,13 @@ void TForm1::showSocketWarning(const QString& text)
 
 void TForm1::terminate()
 {
-    // The program ends when control is back in the main loop; what runs now finishes first.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    // The program ends when control is back in the main loop; what runs now
+    // finishes first (the engine makes every wait return at once). Without a
+    // main loop running (a test driving the window) there is nothing to end.
+    QTimer::singleShot(0, qApp, [] {
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(0);
+    });
 }
 
 void TForm1::addressPhasesEnded(bool bothSucceeded)
@@ -293,6 +321,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     m_engine.RestartAllAndClose();
     event->accept();
+    // The window may close in the middle of a refresh's wait; the program
+    // must end all the same.
+    terminate();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)

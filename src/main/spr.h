@@ -60,7 +60,7 @@ public:
     // refreshes the list when the user came from another window of the program.
     void onFocusWindowChanged(QWindow* window);
 
-    // Marks a message box whose closing must not count as coming back from a window of the program.
+    // Marks a box whose closing must not count as coming back from a window of the program.
     static void markTaskModal(QWidget* box);
 
 protected:
@@ -78,4 +78,5 @@ private:
     QIcon m_noStateIcon;
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
+    int m_refreshesRunning = 0;
 };

@@ -312,8 +312,8 @@ void TstEngine::lateEchoDoesNotSettleALogin()
     // in the middle of that login. It must not pass for the login's answer.
     sim::CheckerConfig silent = withRules(checkerAt(9), {{"L", "", -1}});
     sim::CheckerConfig late = checkerAt(2);
-    late.faults.answerDelayMs = 150;
-    LanFixture f({silent, late}, 300);
+    late.faults.answerDelayMs = 300; // beyond the echo window, inside the first login try
+    LanFixture f({silent, late}, 400);
     f.engine->StartDiscovery();
     QVERIFY(!f.engine->QueryServerAddresses());
     QCOMPARE(f.engine->Devices[1].MAC, QStringLiteral("0.36.119.40.17.9"));

@@ -67,10 +67,8 @@ void TstFrames::typePhaseShowsEachType()
     c.faults.silentOnFrames = silentOnFrames;
     c.faults.malformedTypeAnswer = malformed;
     LanFixture f({c}, 80);
-    f.discover();
+    QVERIFY(f.discover());
     QCOMPARE(f.reporter.rows.size(), 1);
-    QCOMPARE(f.reporter.rows[0].typeText, QStringLiteral("    "));
-    f.engine->QueryCheckerTypes();
     QTEST(f.reporter.rows[0].typeText, "text");
     QTEST(int(f.engine->Devices[1].ModeCapable), "modeCapable");
     QTEST(int(f.engine->Devices[1].ThreeLineMode), "threeLineFlag");
@@ -99,7 +97,6 @@ void TstFrames::typePhaseStopsAtFirstUnreachableSlot()
     f.discover();
     QCOMPARE(f.engine->Devices[2].IP, QStringLiteral("127.0.0.3"));
     QCOMPARE(f.engine->Devices[2].Reachable, std::uint8_t(0));
-    f.engine->QueryCheckerTypes();
     QCOMPARE(f.reporter.rows[0].typeText, QStringLiteral("KR/KS/KT"));
     QVERIFY(!f.reporter.rows[1].hasTypeText);
     QCOMPARE(f.reporter.rows[2].typeText, QStringLiteral("    ")); // not reached: keeps its text
@@ -141,7 +138,7 @@ void TstFrames::setCheckerMode()
     QFETCH(bool, startThreeLine);
     sim::CheckerConfig c = checkerAt(2, '2');
     c.threeLineMode = startThreeLine;
-    LanFixture f({c});
+    LanFixture f({c}, 150); // ends with a silent checker
     QVERIFY(f.engine->SetCheckerMode(modeIndex, QStringLiteral("127.0.0.2")));
     QTEST(f.checkerReceived(macOf(2)).value(0), "frame");
     QTEST(f.lan.checkerByMac(macOf(2))->threeLineMode(), "endThreeLine");

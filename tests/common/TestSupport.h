@@ -58,13 +58,17 @@ public:
     }
 };
 
-// Waits shrunk so that a silent device costs milliseconds, not seconds.
-inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeoutMs = 150)
+// The reply timeout stays long unless a test is about silence and says so:
+// a busy machine must not turn an answer into a timeout. The echo window is
+// a fixed wait by nature; it is shrunk only as far as loopback allows.
+inline constexpr int kPatientReplyMs = 3000;
+
+inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeoutMs = kPatientReplyMs)
 {
     EngineSettings s;
     s.replyTimeoutMs = replyTimeoutMs;
-    s.discoveryWaitMs = 60;
-    s.routerPhaseWaitMs = 60;
+    s.discoveryWaitMs = 200;
+    s.routerPhaseWaitMs = 200;
     s.closeWaitMs = 1;
     s.broadcastAddress = lan.broadcastAddress();
     s.modulePort = lan.modulePort();
@@ -90,7 +94,7 @@ struct LanFixture {
     RecordingReporter reporter;
     std::unique_ptr<Engine> engine;
 
-    explicit LanFixture(const QList<sim::CheckerConfig>& checkers, int replyTimeoutMs = 150)
+    explicit LanFixture(const QList<sim::CheckerConfig>& checkers, int replyTimeoutMs = kPatientReplyMs)
     {
         for (const sim::CheckerConfig& c : checkers)
             lan.addChecker(c);
@@ -111,11 +115,5 @@ struct LanFixture {
     }
 
     // The full refresh the main window runs, without the window.
-    void discover()
-    {
-        engine->StartDiscovery();
-        if (engine->QueryServerAddresses())
-            engine->QueryRouterAddresses();
-        engine->FillDeviceList();
-    }
+    bool discover() { return engine->RunDiscoveryCycle(); }
 };
