@@ -157,8 +157,9 @@ void Engine::resumeSuspendedExchange()
 Engine::Outcome Engine::exchange(reply::Kind kind, const QString& peer, Endpoint endpoint,
                                  const QByteArray& payload, int sendFailure)
 {
+    // Nothing is sent for code that has been given up.
     if (cancelled())
-        return {tibbo::kNoAnswer, QByteArray()};
+        return {sendFailure, QByteArray()};
     // Begun inside somebody's wait: that exchange is put aside, not overwritten.
     const bool nested = m_waitDepth > 0;
     if (nested)

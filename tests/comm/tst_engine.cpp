@@ -7,7 +7,11 @@
 #include "comm/TibboProtocol.h"
 #include "platform/UdpEndpoint.h"
 
+#include <QElapsedTimer>
 #include <QUdpSocket>
+
+#include <functional>
+#include <memory>
 
 using sim::AnswerRule;
 
@@ -59,6 +63,13 @@ private slots:
     void lateEchoDoesNotSettleALogin();
     void strayDatagramFromAnotherAddressIsIgnored();
     void oversizedDatagramIsCutNotFatal();
+
+    // The user acts during a wait.
+    void innerExchangeDoesNotSettleTheOuterOne();
+    void outerExchangeGoesOnWithItsOwnPeer();
+    void refreshInsideARefreshSupersedesIt();
+    void routerOfTheLastRefreshIsNotKept();
+    void endingReturnsEveryWaitAndOpensNoSocket();
 
     void commandPortInUseEndsTheProgram();
     void unparsableAddressIsAFailureNotABroadcast();
@@ -350,6 +361,122 @@ void TstEngine::oversizedDatagramIsCutNotFatal()
     QVERIFY(!f.reporter.terminated);
     QCOMPARE(f.engine->Devices[1].IP, QStringLiteral("127.0.0.77"));
     QCOMPARE(f.engine->Devices[1].MAC, QStringLiteral("big"));
+}
+
+namespace {
+// Runs `action` once, from the event loop, when the simulated LAN first sees
+// `payload` arrive for the checker with `mac`: the moment the user "acts
+// during the wait" of the exchange that sent it.
+void onceReceived(sim::SimulatedLan& lan, const QString& mac, const QByteArray& payload,
+                  std::function<void()> action)
+{
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(&lan, &sim::SimulatedLan::logged, &lan, [=](const sim::LogEntry& entry) {
+        if (*fired || entry.direction != sim::LogEntry::Direction::Received || entry.checkerMac != mac ||
+            entry.payload != payload)
+            return;
+        *fired = true;
+        QTimer::singleShot(0, action);
+    });
+}
+} // namespace
+
+void TstEngine::innerExchangeDoesNotSettleTheOuterOne()
+{
+    // The outer login goes to a module that never answers; a login to another
+    // module, begun inside its wait, succeeds. That success is not the outer one's.
+    LanFixture f({withRules(checkerAt(2), {{"L", "", -1}}), checkerAt(3)}, 300);
+    int inner = -1;
+    onceReceived(f.lan, kMac2, "L",
+                 [&] { inner = f.engine->SendTibboCommand(QStringLiteral("127.0.0.3"), "L", 1, false); });
+    QCOMPARE(f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false), 4);
+    QCOMPARE(inner, 0);
+    QCOMPARE(f.engine->ReplyStatus, 4);
+    QVERIFY(!f.engine->Timeout().isActive());
+}
+
+void TstEngine::outerExchangeGoesOnWithItsOwnPeer()
+{
+    // Inside the wait for .2's setting, .3 refuses a command. When that is
+    // over, the outer exchange still expects a setting value from .2 alone,
+    // and takes .2's answer when it comes.
+    LanFixture f({withRules(checkerAt(2), {{"GDI", "", -1}}), withRules(checkerAt(3), {{"L", "C", -1}})});
+    QVERIFY(f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false) == 0);
+    const quint16 port = f.engine->GniazdoTransmisjiRozkazowDoTibbo().boundPort();
+    int inner = -1;
+    onceReceived(f.lan, kMac2, "GDI", [&] {
+        inner = f.engine->SendTibboCommand(QStringLiteral("127.0.0.3"), "L", 1, false);
+        sendFrom(QStringLiteral("127.0.0.3"), port, "A10.9.9.9"); // not the outer one's peer
+        sendFrom(QStringLiteral("127.0.0.2"), port, "A10.0.0.100");
+    });
+    QString server;
+    QCOMPARE(f.engine->ReadDestinationIp(server, QStringLiteral("127.0.0.2"), 1), 0);
+    QCOMPARE(inner, 1);
+    QCOMPARE(server, QStringLiteral("10.0.0.100"));
+}
+
+void TstEngine::refreshInsideARefreshSupersedesIt()
+{
+    // The second refresh starts while the first collects echo answers. When
+    // the first gets control back, it ends and leaves the table and the list
+    // to the second: every checker is listed once, row n being slot n+1.
+    LanFixture f({checkerAt(2), checkerAt(3, '2'), checkerAt(4)});
+    bool innerCompleted = false;
+    onceReceived(f.lan, kMac2, "X", [&] { innerCompleted = f.engine->RunDiscoveryCycle(); });
+    QVERIFY(!f.engine->RunDiscoveryCycle());
+    QVERIFY(innerCompleted);
+    QCOMPARE(f.reporter.events.count(QStringLiteral("clear")), 2);
+    QCOMPARE(f.reporter.rows.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(f.reporter.rows[row].ip, f.engine->Devices[row + 1].IP);
+        QVERIFY(f.reporter.rows[row].hasTypeText);
+    }
+    QCOMPARE(f.reporter.rows[1].typeText, QStringLiteral("KTM (tryb 2-liniowy)"));
+    QCOMPARE(count(f.moduleReceived(kMac2), "X"), 2);
+    QCOMPARE(count(f.moduleReceived(kMac2), "GDI"), 1);
+}
+
+void TstEngine::routerOfTheLastRefreshIsNotKept()
+{
+    sim::CheckerConfig c = checkerAt(2);
+    c.settings["GI"] = "10.0.0.254";
+    LanFixture f({c, checkerAt(3)});
+    QVERIFY(f.discover());
+    QCOMPARE(f.engine->Devices[2].RouterIP, QStringLiteral("10.0.0.254"));
+    // Now one checker refuses its server query, so the router phase does not run.
+    f.lan.checkerByMac(kMac3)->faults().answerRules = {{"GDI", "C", -1}};
+    QVERIFY(f.discover());
+    QCOMPARE(count(f.moduleReceived(kMac2), "GGI"), 1);
+    for (int i = 1; i <= 2; ++i)
+        QCOMPARE(f.engine->Devices[i].RouterIP, QString());
+}
+
+void TstEngine::endingReturnsEveryWaitAndOpensNoSocket()
+{
+    // A login that would wait half a minute; inside its wait an exchange of its
+    // own waits too; inside that one the program ends. Both return at once.
+    constexpr int kLongMs = 30000;
+    LanFixture f({withRules(checkerAt(2), {{"L", "", -1}}), withRules(checkerAt(3), {{"L", "", -1}})},
+                 kLongMs);
+    onceReceived(f.lan, kMac2, "L",
+                 [&] { f.engine->SendTibboCommand(QStringLiteral("127.0.0.3"), "L", 3, false); });
+    onceReceived(f.lan, kMac3, "L", [&] { f.engine->RestartAllAndClose(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 3, false), 4);
+    QVERIFY2(clock.elapsed() < kLongMs / 2, "a wait outlived the end of the program");
+    QVERIFY(f.engine->terminationRequested());
+    QCOMPARE(count(f.moduleReceived(kMac2), "L"), 1);
+    QCOMPARE(count(f.moduleReceived(kMac3), "L"), 1);
+    // Nothing goes out any more, and no socket is bound again to try.
+    QCOMPARE(f.engine->SendTibboCommand(QStringLiteral("127.0.0.2"), "L", 1, false), 4);
+    QCOMPARE(
+        f.engine->SendCheckerFrame(QStringLiteral("127.0.0.2"), "\x02\x80\x33\x03", reply::Kind::CheckerType),
+        5);
+    QVERIFY(!f.engine->RunDiscoveryCycle());
+    QVERIFY(!f.engine->GniazdoTransmisjiRozkazowDoTibbo().isOpen());
+    QVERIFY(!f.engine->GniazdoTransmisjiRozkazowDoSprawdzarki().isOpen());
+    QVERIFY(f.reporter.messages.isEmpty());
 }
 
 void TstEngine::commandPortInUseEndsTheProgram()

@@ -8,20 +8,28 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUdpSocket>
 
 namespace {
-// Closes the next message box that opens, remembering its caption and text.
+// Closes the next message box that opens (or every one, when told to keep
+// going), remembering the caption and text of the last.
 struct BoxCloser {
     QString caption;
     QString text;
     bool seen = false;
+    int closed = 0;
+    bool keepGoing = false;
+    QPointer<QTimer> poller;
+
+    ~BoxCloser() { delete poller; }
 
     void arm()
     {
         auto* poll = new QTimer(qApp);
+        poller = poll;
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
             // Like a user, answer the box only once it is up and has the focus.
@@ -30,8 +38,11 @@ struct BoxCloser {
                 caption = box->windowTitle();
                 text = box->text();
                 seen = true;
-                poll->stop();
-                poll->deleteLater();
+                ++closed;
+                if (!keepGoing) {
+                    poll->stop();
+                    poll->deleteLater();
+                }
                 box->button(QMessageBox::Ok)->click();
             }
         });
@@ -82,6 +93,8 @@ private slots:
     void informationBoxRefreshesTaskModalDoesNot();
     void refreshButton();
     void comingBackFromAnotherApplicationKeepsTheList();
+    void boxOfTheRefreshItselfLetsItFinish();
+    void refreshPressedDuringTypePhaseListsEachCheckerOnce();
     // Last: once the program has been told to end, no event loop runs again.
     void socketFailureEndsTheProgram();
 };
@@ -251,6 +264,66 @@ void TstMainWindow::comingBackFromAnotherApplicationKeepsTheList()
     shop.form->onFocusWindowChanged(shop.form->windowHandle());
     QTest::qWait(30);
     QCOMPARE(shop.echoRequests(), 1);
+}
+
+void TstMainWindow::boxOfTheRefreshItselfLetsItFinish()
+{
+    // A module with a login password refuses the tool: the refresh says so
+    // once, and once the box is closed the same refresh goes on to list the shop.
+    sim::SimulatedLan lan;
+    sim::CheckerConfig locked = checkerAt(3);
+    locked.password = "secret";
+    lan.addChecker(locked);
+    lan.addChecker(checkerAt(2));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
+    BoxCloser box;
+    box.keepGoing = true;
+    box.arm();
+    form.show();
+    QTRY_VERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.3"));
+    QCOMPARE(form.lvIP->topLevelItem(0)->data(0, TForm1::kStateIconRole).toInt(), 0);
+    QCOMPARE(form.lvIP->topLevelItem(1)->text(0), QStringLiteral("127.0.0.2"));
+    QCOMPARE(echoRequests(lan, locked.mac), 1);
+    QCOMPARE(box.closed, 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(form.isActiveWindow());
+}
+
+void TstMainWindow::refreshPressedDuringTypePhaseListsEachCheckerOnce()
+{
+    sim::SimulatedLan lan;
+    for (int octet : {2, 3, 4})
+        lan.addChecker(checkerAt(octet, '2'));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
+    bool pressed = false;
+    // The refresh button is enabled again once the address phases are over.
+    connect(&lan, &sim::SimulatedLan::logged, &form, [&](const sim::LogEntry& entry) {
+        if (pressed || entry.channel != sim::LogEntry::Channel::Checker ||
+            entry.direction != sim::LogEntry::Direction::Received)
+            return;
+        pressed = true;
+        QTimer::singleShot(0, &form, [&form] {
+            QVERIFY(form.bPobierzIP->isEnabled());
+            QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+        });
+    });
+    form.show();
+    QTRY_VERIFY(pressed);
+    QTRY_COMPARE(echoRequests(lan, checkerAt(2).mac), 2);
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() && form.lvIP->topLevelItem(2) &&
+                form.lvIP->topLevelItem(2)->text(2) != QStringLiteral("    "));
+    QCOMPARE(form.lvIP->topLevelItemCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(form.lvIP->topLevelItem(row)->text(0), form.engine().Devices[row + 1].IP);
+        QCOMPARE(form.lvIP->topLevelItem(row)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
+    }
+    QCOMPARE(form.lvIP->currentItem(), form.lvIP->topLevelItem(0));
 }
 
 void TstMainWindow::socketFailureEndsTheProgram()

@@ -1,0 +1,77 @@
+// The program ends when it must, however deeply the user had nested its waits.
+// A program of its own: once the main loop has been told to end, no event
+// loop of the process runs again.
+#include "../common/TestSupport.h"
+
+#include "main/spr.h"
+#include "platform/UdpEndpoint.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUdpSocket>
+
+#include <cstdio>
+#include <cstdlib>
+
+class TstEnding : public QObject {
+    Q_OBJECT
+private slots:
+    void socketWarningInsideNestedRefreshEndsTheProgram();
+};
+
+void TstEnding::socketWarningInsideNestedRefreshEndsTheProgram()
+{
+    // The checkers' server holds the checker port, so the first type query of
+    // any refresh fails with the warning that ends the program.
+    QUdpSocket server;
+    QVERIFY(server.bind(QHostAddress::AnyIPv4, 0));
+    sim::SimulatedLan lan;
+    lan.addChecker(checkerAt(2));
+    lan.addChecker(checkerAt(3));
+    QVERIFY(lan.start());
+    EngineSettings settings = fastSettings(lan);
+    settings.localCheckerPort = server.localPort();
+    TForm1 form(settings);
+
+    // While the first refresh collects echo answers, a second one starts (as
+    // the closing of a box raised by a command would start it).
+    bool nested = false;
+    connect(&lan, &sim::SimulatedLan::logged, &form, [&](const sim::LogEntry& entry) {
+        if (nested || entry.payload != "X")
+            return;
+        nested = true;
+        QTimer::singleShot(0, &form, [&form] { form.FormCreate(); });
+    });
+    QStringList warnings;
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, &form, [&warnings] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warnings << box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start();
+    // Were a wait never to return, the main loop below would never end.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] {
+        std::fputs("FAIL: the program did not end after the socket warning\n", stderr);
+        std::_Exit(1);
+    });
+    watchdog.start(30000);
+
+    form.show();
+    QCoreApplication::exec();
+    watchdog.stop();
+
+    QVERIFY(nested);
+    QCOMPARE(warnings, QStringList{QStringLiteral("UWAGA")});
+    QVERIFY(form.engine().terminationRequested());
+    QVERIFY(!form.engine().GniazdoTransmisjiRozkazowDoTibbo().isOpen());
+    QVERIFY(!form.engine().GniazdoTransmisjiRozkazowDoSprawdzarki().isOpen());
+}
+
+QTEST_MAIN(TstEnding)
+#include "tst_ending.moc"
