@@ -151,9 +151,17 @@ QUdpSocket* SimulatedLan::openSocket(const QHostAddress& address, quint16 port, 
 bool SimulatedLan::listenForBroadcasts(const QHostAddress& address, quint16& port, Channel channel,
                                        QString* error)
 {
-    if (port == 0)
-        port = pickFreePort(error);
-    QUdpSocket* socket = port == 0 ? nullptr : openSocket(address, port, channel, QString(), error);
+    // A port picked here was free a moment ago; another program (a parallel
+    // test, say) may have taken it in between, so a picked port is tried again.
+    const bool picked = port == 0;
+    constexpr int kPickAttempts = 8;
+    QUdpSocket* socket = nullptr;
+    for (int attempt = 0; attempt < (picked ? kPickAttempts : 1) && !socket; ++attempt) {
+        if (picked)
+            port = pickFreePort(error);
+        if (port != 0)
+            socket = openSocket(address, port, channel, QString(), error);
+    }
     (channel == Channel::Module ? m_broadcastModuleSocket : m_broadcastCheckerSocket) = socket;
     return socket != nullptr;
 }
