@@ -12,9 +12,9 @@ public:
     PlatformVersion version() override;
     std::unique_ptr<RegistryKey> openKey(const std::string& path) override;
     // This computer (the empty name) is looked up by its host name. Where that
-    // names only a loopback address (Debian maps the host name to 127.0.1.1),
-    // the address of the interface that carries the default route is taken, else
-    // the first address of an interface other than loopback.
+    // gives no address but loopback ones (Debian maps the host name to 127.0.1.1),
+    // or none, the address of the interface that carries the default route is
+    // taken, else the first address of an interface other than loopback.
     std::optional<std::string> hostAddress(const std::string& name) override;
 };
 

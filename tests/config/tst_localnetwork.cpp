@@ -1,6 +1,6 @@
 // This computer's address and mask for the configuration dialog: the command
 // line first, then the registry of each Windows family, played in memory.
-#include "comm/Reporter.h"
+#include "../common/TestSupport.h"
 #include "config/LocalNetwork.h"
 #include "platform/MemorySystemSettings.h"
 
@@ -12,14 +12,6 @@ using platform::MemorySystemSettings;
 using platform::RegistryType;
 
 namespace {
-
-class MessageLog : public Reporter {
-public:
-    QStringList messages;
-    void showMessage(const QString& text) override { messages << text; }
-    void showSocketWarning(const QString& text) override { QFAIL(qPrintable(text)); }
-    void terminate() override { QFAIL("terminate"); }
-};
 
 using Setup = std::function<void(MemorySystemSettings&)>;
 
@@ -123,7 +115,7 @@ void TstLocalNetwork::commandLine()
     QFETCH(bool, accepted);
     QFETCH(QString, refusal);
 
-    MessageLog log;
+    RecordingReporter log;
     config::CommandLineNetwork local;
     QCOMPARE(config::ReadCommandLineNetwork(parameters, local, log), accepted);
     QCOMPARE(log.messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
@@ -135,7 +127,7 @@ void TstLocalNetwork::acceptedCommandLineLeavesRegistryUnread()
 {
     MemorySystemSettings system;
     kWindows95Adapter(system);
-    MessageLog log;
+    RecordingReporter log;
     QStringList masks{"stale"};
     QStringList addresses{"stale"};
     const QStringList parameters{"192.168.1.5", "255.255.255.0"};
@@ -149,7 +141,7 @@ void TstLocalNetwork::acceptedCommandLineLeavesRegistryUnread()
 void TstLocalNetwork::refusalShownOnEveryDetection()
 {
     MemorySystemSettings system;
-    MessageLog log;
+    RecordingReporter log;
     const QStringList parameters{"192.168.1.5", "abc"};
     config::DetectForDialog(parameters, system, log);
     config::DetectForDialog(parameters, system, log);
@@ -316,7 +308,7 @@ void TstLocalNetwork::detection()
 
     MemorySystemSettings system;
     setup(system);
-    MessageLog log;
+    RecordingReporter log;
     const config::DialogDetection result = config::DetectForDialog(parameters, system, log);
     QCOMPARE(log.messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(result.ip, ip);
