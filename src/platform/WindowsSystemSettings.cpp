@@ -1,7 +1,9 @@
 #include "WindowsSystemSettings.h"
 
-#include <windows.h>
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <cstring>
 
@@ -78,8 +80,12 @@ PlatformVersion WindowsSystemSettings::version()
 
 std::unique_ptr<RegistryKey> WindowsSystemSettings::openKey(const std::string& path)
 {
+    // The detection names some keys with a closing backslash, as the registry tools print them.
+    std::string subkey = path;
+    while (!subkey.empty() && subkey.back() == '\\')
+        subkey.pop_back();
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return nullptr;
     return std::make_unique<WindowsRegistryKey>(key);
 }
