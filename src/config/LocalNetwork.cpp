@@ -40,7 +40,7 @@ RegistryFailure readWindows95Network(platform::SystemSettings& system, QStringLi
         if (ip.failed)
             return failureText(ip);
         // An adapter that obtains its address automatically has an empty or 0.0.0.0 address. The
-        // parser gives all ones for the empty text, not 0, so that one is passed over by name.
+        // parser gives all ones for the empty text, not 0, so the empty text is tested for itself.
         const QString address = registryText(ip.data);
         if (address.isEmpty() || platform::inetAddr(address) == 0)
             continue;
