@@ -6,6 +6,13 @@
 namespace platform {
 
 namespace {
+// Neither MinGW's errno.h nor Microsoft's has EHOSTDOWN; on Windows only the WinSock numbers are looked up.
+#ifdef EHOSTDOWN
+constexpr int kHostDown = EHOSTDOWN;
+#else
+constexpr int kHostDown = -1;
+#endif
+
 struct ErrorName {
     int wsa;
     int posix;
@@ -44,7 +51,7 @@ constexpr ErrorName kErrors[] = {
     {10057, ENOTCONN, "Socket is not connected"},
     {10060, ETIMEDOUT, "Connection timed out"},
     {10061, ECONNREFUSED, "Connection refused"},
-    {10064, EHOSTDOWN, "Host is down"},
+    {10064, kHostDown, "Host is down"},
     {kWsaHostUnreachable, EHOSTUNREACH, "Host is unreachable"},
 };
 } // namespace
