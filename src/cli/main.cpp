@@ -1,5 +1,6 @@
 // checkerconf-cli: the same core as the window, for scripts and terminals.
 #include "CliReporter.h"
+#include "app/CommandLine.h"
 #include "app/LanOptions.h"
 #include "comm/Engine.h"
 
@@ -13,6 +14,7 @@ enum ExitCode { Ok = 0, SocketFailure = 1, Usage = 2 };
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    commandline::installPolishTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("checkerconf-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CHECKERCONF_VERSION));
     QTextStream out(stdout);
@@ -22,13 +24,13 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(
         QStringLiteral("Wyszukuje sprawdzarki cen w sieci LAN i wypisuje ich listę.\n\n"
                        "Polecenia:\n  list   wyszukaj i wypisz sprawdzarki (domyślne)"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    commandline::addHelpAndVersion(parser);
     parser.addPositionalArgument(QStringLiteral("polecenie"), QStringLiteral("list"),
                                  QStringLiteral("[list]"));
     LanOptions lan;
     lan.addTo(parser);
     parser.process(app);
+    commandline::handleHelpAndVersion(parser);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() > 1 || (args.size() == 1 && args[0] != QLatin1String("list"))) {

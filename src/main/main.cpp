@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/LanOptions.h"
 #include "spr.h"
 
@@ -15,8 +16,7 @@ void describe(QCommandLineParser& parser, LanOptions& lan)
     QCoreApplication::setApplicationName(QStringLiteral("checkerconf"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CHECKERCONF_VERSION));
     parser.setApplicationDescription(QStringLiteral("Konfiguracja sieciowych sprawdzarek cen w sieci LAN."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    commandline::addHelpAndVersion(parser);
     // The two positional parameters are this computer's address and mask, offered
     // to the configuration dialog's detection button.
     parser.addPositionalArgument(
@@ -30,7 +30,7 @@ void describe(QCommandLineParser& parser, LanOptions& lan)
 bool onlyPrints(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        for (const char* flag : {"-h", "--help", "--help-all", "-v", "--version"}) {
+        for (const char* flag : {"-h", "--help", "-v", "--version"}) {
             if (std::strcmp(argv[i], flag) == 0)
                 return true;
         }
@@ -43,14 +43,17 @@ int main(int argc, char* argv[])
 {
     if (onlyPrints(argc, argv)) {
         QCoreApplication app(argc, argv);
+        commandline::installPolishTranslations(app);
         QCommandLineParser parser;
         LanOptions lan;
         describe(parser, lan);
         parser.process(app);
+        commandline::handleHelpAndVersion(parser);
         return 0;
     }
 
     QApplication app(argc, argv);
+    commandline::installPolishTranslations(app);
     QCommandLineParser parser;
     LanOptions lan;
     describe(parser, lan);
