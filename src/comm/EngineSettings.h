@@ -10,6 +10,9 @@ struct EngineSettings {
     int discoveryWaitMs = 2000;   // how long echo answers are collected
     int routerPhaseWaitMs = 2000; // the router phase's wait for a first checker
     int closeWaitMs = 1;          // after the restarts sent at exit
+    // After a new address has been given, before the list is refreshed: blocks,
+    // so the module has settled on its new address before the echo goes out.
+    int assignSettleWaitMs = 100;
 
     QString broadcastAddress = QStringLiteral("255.255.255.255");
     quint16 modulePort = 65535;

@@ -1,5 +1,7 @@
 #include "spr.h"
 
+#include "controls/ClassicFont.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -46,15 +48,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
     button->setGeometry(x, y, 97, 33);
     return button;
 }
-
-QFont sansSerif(int points)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    font.setPointSize(points);
-    return font;
-}
 } // namespace
 
 QString TForm1::caption()
@@ -76,7 +69,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildControls()
 {
-    setFont(sansSerif(8));
+    setFont(controls::classicSansSerif(8));
     setWindowTitle(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -110,7 +103,7 @@ void TForm1::buildControls()
 
     bPobierzIP = makeButton(this, "bPobierzIP", 397, 24);
     bPobierzIP->setDefault(true);
-    bPobierzIP->setFont(sansSerif(9));
+    bPobierzIP->setFont(controls::classicSansSerif(9));
     bZmienIP = makeButton(this, "bZmienIP", 397, 64);
     Button2 = makeButton(this, "Button2", 397, 104);
     bUstaw = makeButton(this, "bUstaw", 397, 144);

@@ -70,6 +70,7 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     s.discoveryWaitMs = 200;
     s.routerPhaseWaitMs = 200;
     s.closeWaitMs = 1;
+    s.assignSettleWaitMs = 1;
     s.broadcastAddress = lan.broadcastAddress();
     s.modulePort = lan.modulePort();
     s.checkerPort = lan.checkerPort();

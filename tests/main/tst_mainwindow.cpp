@@ -2,6 +2,7 @@
 // its texts, the first refresh, the rows and icons, which activations refresh
 // the list, and what the window disables while it works.
 #include "../common/TestSupport.h"
+#include "../common/WidgetTestSupport.h"
 
 #include "main/spr.h"
 
@@ -14,42 +15,6 @@
 #include <QUdpSocket>
 
 namespace {
-// Closes the next message box that opens (or every one, when told to keep
-// going), remembering the caption and text of the last.
-struct BoxCloser {
-    QString caption;
-    QString text;
-    bool seen = false;
-    int closed = 0;
-    bool keepGoing = false;
-    QPointer<QTimer> poller;
-
-    ~BoxCloser() { delete poller; }
-
-    void arm()
-    {
-        auto* poll = new QTimer(qApp);
-        poller = poll;
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
-            // Like a user, answer the box only once it is up and has the focus.
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && QApplication::activeWindow() == box) {
-                caption = box->windowTitle();
-                text = box->text();
-                seen = true;
-                ++closed;
-                if (!keepGoing) {
-                    poll->stop();
-                    poll->deleteLater();
-                }
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        poll->start();
-    }
-};
-
 int echoRequests(const sim::SimulatedLan& lan, const QString& mac)
 {
     return static_cast<int>(lan.received(mac, sim::LogEntry::Channel::Module).count("X"));
@@ -73,12 +38,6 @@ struct OneCheckerShown {
     int echoRequests() const { return ::echoRequests(lan, checkerAt(2).mac); }
 };
 
-bool showActive(QDialog& dialog)
-{
-    dialog.show();
-    dialog.activateWindow();
-    return QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; });
-}
 } // namespace
 
 class TstMainWindow : public QObject {

@@ -1,0 +1,81 @@
+#include "AddressDialog.h"
+
+#include "controls/ClassicFont.h"
+#include "controls/RIPEdit.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+AddressDialog::AddressDialog(Engine& engine, MainWindowAccess main, QWidget* parent)
+    : QDialog(parent), m_engine(engine), m_main(std::move(main))
+{
+    setFont(controls::classicSansSerif(8));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    bCofnij = new QPushButton(this);
+    bCofnij->setObjectName(QStringLiteral("bCofnij"));
+    bZapisz = new QPushButton(this);
+    bZapisz->setObjectName(QStringLiteral("bZapisz"));
+    bZapisz->setDefault(true);
+    connect(bCofnij, &QPushButton::clicked, this, [this] { bCofnijClick(); });
+    connect(bZapisz, &QPushButton::clicked, this, [this] { bZapiszClick(); });
+}
+
+TRIPEdit* AddressDialog::makeAddressField(const char* objectName, const QRect& geometry)
+{
+    auto* field = new TRIPEdit(this);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setGeometry(geometry);
+    return field;
+}
+
+void AddressDialog::placeButtons(int y, int cofnijX, int zapiszX)
+{
+    bCofnij->setGeometry(cofnijX, y, 75, 25);
+    bZapisz->setGeometry(zapiszX, y, 75, 25);
+    setTabOrder(addressField()->field(4), bCofnij);
+    setTabOrder(bCofnij, bZapisz);
+}
+
+void AddressDialog::setButtonTexts()
+{
+    bCofnij->setText(QStringLiteral("Cofnij"));
+    bZapisz->setText(QStringLiteral("Zapisz"));
+}
+
+void AddressDialog::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    box.exec();
+    if (isVisible()) {
+        activateWindow();
+        addressField()->field(1)->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AddressDialog::refreshMainWindowThenClose()
+{
+    if (m_main.refresh)
+        m_main.refresh();
+    accept();
+}
+
+void AddressDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // As a dialog box gives its first control the focus with the text selected, so typing replaces it.
+    addressField()->field(1)->setFocus(Qt::OtherFocusReason);
+}
+
+void AddressDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the "Cofnij" button, with all that button does, not a bare reject.
+    if (event->matches(QKeySequence::Cancel)) {
+        bCofnij->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MainWindowAccess.h"
+
+#include <QDialog>
+
+class Engine;
+class QPushButton;
+class TRIPEdit;
+
+// What the two dialogs that give checkers new addresses share: the engine and
+// the main window they work for, the "Cofnij" and "Zapisz" pair (Esc and
+// Enter), the address field that has the focus whenever the dialog opens, and
+// the message boxes shown over the dialog.
+class AddressDialog : public QDialog {
+    Q_OBJECT
+public:
+    QPushButton* bCofnij;
+    QPushButton* bZapisz;
+
+    virtual void bZapiszClick() = 0;
+    virtual void bCofnijClick() = 0;
+
+protected:
+    AddressDialog(Engine& engine, MainWindowAccess main, QWidget* parent);
+
+    // A module is given its address up to this many times, while it keeps answering.
+    static constexpr int kAssignRepeats = 5;
+
+    TRIPEdit* makeAddressField(const char* objectName, const QRect& geometry);
+    // The buttons come after the address field in the tab order.
+    void placeButtons(int y, int cofnijX, int zapiszX);
+    void setButtonTexts();
+    virtual TRIPEdit* addressField() const = 0;
+
+    // A box over the dialog, as the rest of the program shows information; the
+    // dialog takes the focus back when it closes so that the address can be corrected.
+    void showMessage(const QString& text);
+    // After a change: the main window's refresh runs while the dialog is still
+    // on the screen, and the dialog leaves it when the refresh has finished.
+    void refreshMainWindowThenClose();
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    Engine& m_engine;
+    MainWindowAccess m_main;
+};

@@ -1,0 +1,72 @@
+#include "ChangeIpDialog.h"
+
+#include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
+#include "config/AddressRules.h"
+#include "controls/RIPEdit.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+#include <algorithm>
+
+TForm3::TForm3(Engine& engine, MainWindowAccess main, QWidget* parent)
+    : AddressDialog(engine, std::move(main), parent)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setFixedSize(286, 101);
+
+    reIP = makeAddressField("reIP", QRect(77, 24, 120, 20));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(24, 32);
+    Label2->hide();
+    placeButtons(64, 45, 165);
+
+    FormCreate();
+}
+
+void TForm3::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Zmiana numeru IP"));
+    setButtonTexts();
+}
+
+void TForm3::bZapiszClick()
+{
+    if (!config::IsAcceptableCheckerIp(reIP->IPString())) {
+        showMessage(QStringLiteral("Bad price checker's IP"));
+        return;
+    }
+    // Sent as the field shows it: a module reads "010" as ten, which is what the technician sees.
+    const int code = m_engine.AssignIpByMac(reIP->IPString(), Label2->text(), kAssignRepeats);
+    if (code != tibbo::kSuccess) {
+        showMessage(tibbo::ErrorText(code));
+        return;
+    }
+    // Blocks on purpose: the module settles on its new address before the refresh's echo, and no
+    // click or datagram is handled meanwhile.
+    QThread::msleep(static_cast<unsigned long>(std::max(0, m_engine.settings().assignSettleWaitMs)));
+    refreshMainWindowThenClose();
+}
+
+void TForm3::bCofnijClick()
+{
+    close();
+    if (QWidget* window = m_main.window) {
+        window->setEnabled(true);
+        window->show();
+    }
+}
+
+void TForm3::FormClose()
+{
+    // Closing by the window frame only closes: nothing is sent and nothing refreshed.
+}
+
+void TForm3::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    AddressDialog::closeEvent(event);
+}

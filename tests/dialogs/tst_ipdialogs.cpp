@@ -1,0 +1,615 @@
+// The two dialogs that give checkers new addresses, driven as a technician
+// would, offscreen, against a simulated shop on loopback: what they refuse,
+// the assignments they broadcast, how a failure stops them, and that the main
+// window's list is refreshed after a change and only then.
+//
+// Every checker of the simulated shop lives on a loopback address, and the
+// dialogs rightly refuse to give a checker a 127.x address. So the dialogs are
+// driven with acceptable addresses: the assignment datagrams and the address
+// the simulated checker takes are checked, and since such an address cannot be
+// bound on this machine the moved checker falls silent and leaves the list.
+// That it then answers from wherever it was sent is shown by bringing it back
+// onto loopback with the same assignment by MAC, which reaches a checker
+// whatever its address.
+#include "../common/TestSupport.h"
+#include "../common/WidgetTestSupport.h"
+
+#include "comm/TibboProtocol.h"
+#include "controls/RIPEdit.h"
+#include "dialogs/ChangeIpDialog.h"
+#include "dialogs/NumberAllDialog.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+
+using sim::AnswerRule;
+using sim::LogEntry;
+
+namespace {
+enum class Which { ChangeIp, NumberAll };
+enum class Cancel { Button, Escape, WindowFrame };
+} // namespace
+Q_DECLARE_METATYPE(Which)
+Q_DECLARE_METATYPE(Cancel)
+
+namespace {
+const QString kBadCheckerIp = QStringLiteral("Bad price checker's IP");
+const QString kBadStartingIp = QStringLiteral("Błędny początkowy adres IP");
+
+sim::CheckerConfig withRules(sim::CheckerConfig c, QList<AnswerRule> rules)
+{
+    c.faults.answerRules = std::move(rules);
+    return c;
+}
+
+// Rules apply to every datagram a checker hears, broadcasts for others
+// included, so a rule about assignments names the checker's own MAC.
+AnswerRule onAssignment(const sim::CheckerConfig& c, const QByteArray& answer, int times)
+{
+    return {"A" + c.mac.toLatin1(), answer, times};
+}
+
+QByteArray assignment(const QString& mac, const QString& ip)
+{
+    return "A" + mac.toLatin1() + "//" + ip.toLatin1();
+}
+
+// Types the four parts into the four fields as they stand, without the
+// normalisation that setIPString applies.
+void typeAddress(TRIPEdit* edit, const QString& text)
+{
+    const QStringList parts = text.split(u'.');
+    for (int n = 1; n <= 4; ++n)
+        edit->field(n)->setText(parts.value(n - 1));
+}
+
+// A shop whose list has been filled by one refresh, a stand-in for the main
+// window, and the main window's refresh, which runs the real discovery cycle.
+struct Shop : LanFixture {
+    QWidget mainWindow;
+    QDialog* dialog = nullptr;
+    int refreshes = 0;
+    bool dialogShownDuringRefresh = false;
+    qint64 quietBeforeRefreshNs = -1;
+    QElapsedTimer sinceLastEvent;
+    QTimer ticker;
+
+    explicit Shop(const QList<sim::CheckerConfig>& checkers, int replyTimeoutMs = 150)
+        : LanFixture(checkers, replyTimeoutMs)
+    {
+        engine->RunDiscoveryCycle();
+        // The acknowledgements of the type answers are still on their way.
+        if (!QTest::qWaitFor([this] { return acknowledgementsInFlight() == 0; }))
+            qWarning("a type answer was never acknowledged; its acknowledgement may still reach the log");
+        lan.clearLog();
+        reporter.events.clear();
+        // Ticks while the event loop runs; the gap before a refresh shows how
+        // long nothing was processed.
+        sinceLastEvent.start();
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, &ticker, [this] { sinceLastEvent.restart(); });
+        ticker.start();
+    }
+
+    qsizetype acknowledgementsInFlight() const
+    {
+        qsizetype typeAnswers = 0;
+        qsizetype acknowledgements = 0;
+        for (const LogEntry& e : lan.log()) {
+            if (e.channel != LogEntry::Channel::Checker)
+                continue;
+            if (e.direction == LogEntry::Direction::Sent)
+                ++typeAnswers;
+            else if (e.payload.size() == 4 && e.payload[2] == '\x06')
+                ++acknowledgements;
+        }
+        return typeAnswers - acknowledgements;
+    }
+
+    MainWindowAccess access()
+    {
+        MainWindowAccess a;
+        a.refresh = [this] {
+            quietBeforeRefreshNs = sinceLastEvent.nsecsElapsed();
+            ++refreshes;
+            dialogShownDuringRefresh = dialog && dialog->isVisible();
+            engine->RunDiscoveryCycle();
+        };
+        a.selectedSlot = [] { return 1; };
+        a.window = &mainWindow;
+        return a;
+    }
+
+    // The dialog as the main window prepares it before showing it.
+    std::unique_ptr<AddressDialog> open(Which which, int slot = 1)
+    {
+        std::unique_ptr<AddressDialog> d;
+        if (which == Which::ChangeIp) {
+            auto form3 = std::make_unique<TForm3>(*engine, access());
+            form3->reIP->setIPString(engine->Devices[slot].IP);
+            form3->Label2->setText(engine->Devices[slot].MAC);
+            d = std::move(form3);
+        } else {
+            d = std::make_unique<TForm5>(*engine, access());
+        }
+        dialog = d.get();
+        d->open();
+        return d;
+    }
+
+    QList<QByteArray> assignmentsSent() const
+    {
+        QList<QByteArray> sent;
+        for (const LogEntry& e : lan.log()) {
+            if (e.direction == LogEntry::Direction::Received && e.channel == LogEntry::Channel::Module &&
+                e.payload.startsWith('A'))
+                sent << e.payload;
+        }
+        return sent;
+    }
+    bool everyAssignmentBroadcast() const
+    {
+        return std::all_of(lan.log().begin(), lan.log().end(), [](const LogEntry& e) {
+            return e.direction != LogEntry::Direction::Received || !e.payload.startsWith('A') || e.broadcast;
+        });
+    }
+    QStringList listed() const
+    {
+        QStringList ips;
+        for (const DeviceRow& row : reporter.rows)
+            ips << row.ip;
+        return ips;
+    }
+    QString addressOf(const sim::CheckerConfig& c) const { return lan.checkerByMac(c.mac)->ip(); }
+};
+
+TRIPEdit* addressField(AddressDialog& dialog)
+{
+    if (auto* form3 = qobject_cast<TForm3*>(&dialog))
+        return form3->reIP;
+    return static_cast<TForm5&>(dialog).IPPoczatkowe;
+}
+} // namespace
+
+class TstIpDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void runTimeTexts();
+    void everyTextIsWhole();
+    void enterSavesFromTheAddressField_data();
+    void enterSavesFromTheAddressField();
+    void refusedAddressSendsNothing_data();
+    void refusedAddressSendsNothing();
+    void cancelSendsNothing_data();
+    void cancelSendsNothing();
+
+    void changeIpAssignment_data();
+    void changeIpAssignment();
+    void changeIpBlocksBeforeTheRefresh();
+    void movedCheckerAnswersFromItsNewAddress();
+
+    void numberAllWalksTheTable_data();
+    void numberAllWalksTheTable();
+    void numberAllStopsAtTheFirstFailure();
+    void numberAllWithAnEmptyTable();
+    void numberAllNeverNumbersTheLastSlot();
+    void numberAllKeepsTheStartingAddress();
+};
+
+void TstIpDialogs::runTimeTexts()
+{
+    Shop shop({});
+    TForm3 form3(*shop.engine, shop.access());
+    QCOMPARE(form3.objectName(), QStringLiteral("Form3"));
+    QCOMPARE(form3.windowTitle(), QStringLiteral("Zmiana numeru IP"));
+    QCOMPARE(form3.bCofnij->text(), QStringLiteral("Cofnij"));
+    QCOMPARE(form3.bZapisz->text(), QStringLiteral("Zapisz"));
+    QVERIFY(form3.bZapisz->isDefault());
+    QCOMPARE(form3.reIP->objectName(), QStringLiteral("reIP"));
+    form3.Label2->setText(QStringLiteral("0.36.119.40.17.2"));
+    form3.show();
+    QVERIFY(!form3.Label2->isVisible());
+
+    TForm5 form5(*shop.engine, shop.access());
+    QCOMPARE(form5.objectName(), QStringLiteral("Form5"));
+    QCOMPARE(form5.windowTitle(), QStringLiteral("Ustawienia IP wszystkim sprawdzarkom"));
+    QCOMPARE(form5.Label1->text(), QStringLiteral("Początkowy numer IP:"));
+    QCOMPARE(form5.bCofnij->text(), QStringLiteral("Cofnij"));
+    QCOMPARE(form5.bZapisz->text(), QStringLiteral("Zapisz"));
+    QVERIFY(form5.bZapisz->isDefault());
+    QCOMPARE(form5.IPPoczatkowe->objectName(), QStringLiteral("IPPoczatkowe"));
+    QCOMPARE(form5.IPPoczatkowe->IPString(), QStringLiteral("0.0.0.0"));
+}
+
+void TstIpDialogs::everyTextIsWhole()
+{
+    Shop shop({});
+    TForm3 form3(*shop.engine, shop.access());
+    TForm5 form5(*shop.engine, shop.access());
+    for (QDialog* dialog : {static_cast<QDialog*>(&form3), static_cast<QDialog*>(&form5)}) {
+        dialog->show();
+        const QList<QWidget*> texts = dialog->findChildren<QWidget*>();
+        for (QWidget* w : texts) {
+            if (!w->isVisible() || !(qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)))
+                continue;
+            if (w->parentWidget() != dialog)
+                continue; // the dots inside the address control
+            QVERIFY2(dialog->rect().contains(w->geometry()), qPrintable(w->objectName()));
+            QVERIFY2(w->width() >= w->sizeHint().width() || qobject_cast<QPushButton*>(w),
+                     qPrintable(w->objectName()));
+            const QFontMetrics metrics(w->font());
+            const QString text = qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text()
+                                                          : static_cast<QPushButton*>(w)->text();
+            const int margin = qobject_cast<QPushButton*>(w) ? 8 : 0;
+            QVERIFY2(metrics.horizontalAdvance(text) + margin <= w->width(), qPrintable(w->objectName()));
+            QVERIFY2(metrics.height() <= w->height(), qPrintable(w->objectName()));
+        }
+    }
+}
+
+void TstIpDialogs::enterSavesFromTheAddressField_data()
+{
+    QTest::addColumn<Which>("which");
+    QTest::newRow("change IP") << Which::ChangeIp;
+    QTest::newRow("number all") << Which::NumberAll;
+}
+
+void TstIpDialogs::enterSavesFromTheAddressField()
+{
+    QFETCH(Which, which);
+    const sim::CheckerConfig c = checkerAt(2);
+    Shop shop({c});
+    auto dialog = shop.open(which);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    TRIPEdit* field = addressField(*dialog);
+    QTRY_VERIFY(field->field(1)->hasFocus());
+    QCOMPARE(field->field(1)->selectedText(), field->field(1)->text());
+    // Typing replaces the selected first part; the rest is already there.
+    QTest::keyClicks(field->field(1), QStringLiteral("10"));
+    QCOMPARE(field->field(1)->text(), QStringLiteral("10"));
+    typeAddress(field, QStringLiteral("10.20.30.40"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(shop.assignmentsSent(), QList<QByteArray>{assignment(c.mac, QStringLiteral("10.20.30.40"))});
+    QCOMPARE(shop.refreshes, 1);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!dialog->isVisible());
+}
+
+void TstIpDialogs::refusedAddressSendsNothing_data()
+{
+    QTest::addColumn<Which>("which");
+    QTest::addColumn<QString>("typed"); // empty: as the dialog opens
+    QTest::addColumn<QString>("message");
+    QTest::newRow("change IP: loopback") << Which::ChangeIp << "127.0.0.1" << kBadCheckerIp;
+    QTest::newRow("change IP: subnet broadcast") << Which::ChangeIp << "192.168.1.255" << kBadCheckerIp;
+    QTest::newRow("change IP: empty part") << Which::ChangeIp << "10..1.1" << kBadCheckerIp;
+    QTest::newRow("number all: first opening") << Which::NumberAll << "" << kBadStartingIp;
+    QTest::newRow("number all: network address") << Which::NumberAll << "192.168.1.0" << kBadStartingIp;
+}
+
+void TstIpDialogs::refusedAddressSendsNothing()
+{
+    QFETCH(Which, which);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    Shop shop({checkerAt(2)});
+    auto dialog = shop.open(which);
+    if (!typed.isEmpty())
+        typeAddress(addressField(*dialog), typed);
+    BoxCloser box;
+    box.arm();
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.parent.data(), static_cast<QWidget*>(dialog.get()));
+    QVERIFY(shop.lan.log().isEmpty());
+    QCOMPARE(shop.refreshes, 0);
+    QVERIFY(dialog->isVisible());
+    // Back in the address, to be corrected.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    QTRY_VERIFY(addressField(*dialog)->field(1)->hasFocus());
+}
+
+void TstIpDialogs::cancelSendsNothing_data()
+{
+    QTest::addColumn<Which>("which");
+    QTest::addColumn<Cancel>("how");
+    QTest::newRow("change IP: Cofnij") << Which::ChangeIp << Cancel::Button;
+    QTest::newRow("change IP: Esc") << Which::ChangeIp << Cancel::Escape;
+    QTest::newRow("change IP: window frame") << Which::ChangeIp << Cancel::WindowFrame;
+    QTest::newRow("number all: Cofnij") << Which::NumberAll << Cancel::Button;
+    QTest::newRow("number all: Esc") << Which::NumberAll << Cancel::Escape;
+}
+
+void TstIpDialogs::cancelSendsNothing()
+{
+    QFETCH(Which, which);
+    QFETCH(Cancel, how);
+    Shop shop({checkerAt(2)});
+    // The change-IP dialog's Cofnij brings back a main window that is hidden or
+    // disabled; the numbering dialog's repaints it.
+    shop.mainWindow.resize(200, 100);
+    shop.mainWindow.setVisible(which == Which::NumberAll);
+    shop.mainWindow.setEnabled(false);
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* paints;
+        explicit PaintCounter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } counter(&paints);
+    shop.mainWindow.installEventFilter(&counter);
+    if (which == Which::NumberAll)
+        QTRY_VERIFY(paints > 0);
+
+    auto dialog = shop.open(which);
+    typeAddress(addressField(*dialog), QStringLiteral("10.20.30.40"));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    paints = 0;
+    switch (how) {
+    case Cancel::Button:
+        QTest::mouseClick(dialog->bCofnij, Qt::LeftButton);
+        break;
+    case Cancel::Escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case Cancel::WindowFrame:
+        dialog->close();
+        break;
+    }
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(shop.lan.log().isEmpty());
+    QCOMPARE(shop.refreshes, 0);
+    if (which == Which::ChangeIp) {
+        const bool byButton = how != Cancel::WindowFrame;
+        QCOMPARE(shop.mainWindow.isVisible(), byButton);
+        QCOMPARE(shop.mainWindow.isEnabled(), byButton);
+    } else {
+        QVERIFY(paints > 0);
+    }
+}
+
+void TstIpDialogs::changeIpAssignment_data()
+{
+    QTest::addColumn<QList<AnswerRule>>("rules");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("message"); // empty: success
+    QTest::addColumn<bool>("moved");
+
+    const sim::CheckerConfig c = checkerAt(2);
+    const QString ip = QStringLiteral("10.20.30.40");
+    // A checker answers its assignment from the new address, which cannot be
+    // bound here: it falls silent once it has taken the address.
+    QTest::newRow("taken, then silent") << QList<AnswerRule>{} << ip << 1 << QString() << true;
+    QTest::newRow("answered twice before taken")
+        << QList<AnswerRule>{onAssignment(c, "A", 2)} << ip << 3 << QString() << true;
+    QTest::newRow("refused once, then taken")
+        << QList<AnswerRule>{onAssignment(c, "C", 1)} << ip << 2 << QString() << true;
+    QTest::newRow("answered every time: success")
+        << QList<AnswerRule>{onAssignment(c, "A", -1)} << ip << 5 << QString() << false;
+    QTest::newRow("refused every time")
+        << QList<AnswerRule>{onAssignment(c, "C", -1)} << ip << 5 << tibbo::ErrorText(1) << false;
+    QTest::newRow("internal error every time")
+        << QList<AnswerRule>{onAssignment(c, "F", -1)} << ip << 5 << tibbo::ErrorText(2) << false;
+    QTest::newRow("denied every time") << QList<AnswerRule>{onAssignment(c, "D", -1)} << ip << 5
+                                       << QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.") << false;
+    // The platform's parser reads "010" as eight and accepts the address; it
+    // goes out as the technician sees it, for the module reads it as ten.
+    QTest::newRow("sent as typed, leading zeros and all")
+        << QList<AnswerRule>{} << QStringLiteral("010.020.030.040") << 1 << QString() << true;
+}
+
+void TstIpDialogs::changeIpAssignment()
+{
+    QFETCH(QList<AnswerRule>, rules);
+    QFETCH(QString, typed);
+    QFETCH(int, sent);
+    QFETCH(QString, message);
+    QFETCH(bool, moved);
+    const sim::CheckerConfig c = withRules(checkerAt(2), rules);
+    const sim::CheckerConfig other = checkerAt(3);
+    Shop shop({c, other}, 60);
+    const int slot = shop.engine->Devices[1].MAC == c.mac ? 1 : 2;
+    auto dialog = shop.open(Which::ChangeIp, slot);
+    QCOMPARE(static_cast<TForm3&>(*dialog).reIP->IPString(), QStringLiteral("127.0.0.2"));
+    typeAddress(addressField(*dialog), typed);
+    BoxCloser box;
+    box.arm();
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    QCOMPARE(shop.assignmentsSent(), QList<QByteArray>(sent, assignment(c.mac, typed)));
+    QVERIFY(shop.everyAssignmentBroadcast());
+    QCOMPARE(shop.addressOf(c), moved ? typed : c.ip);
+    QCOMPARE(shop.addressOf(other), other.ip);
+    if (message.isEmpty()) {
+        QVERIFY(!box.seen);
+        QCOMPARE(shop.refreshes, 1);
+        QVERIFY(shop.dialogShownDuringRefresh);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(shop.listed().contains(c.ip), !moved);
+        QVERIFY(shop.listed().contains(other.ip));
+    } else {
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.parent.data(), static_cast<QWidget*>(dialog.get()));
+        QCOMPARE(shop.refreshes, 0);
+        QVERIFY(dialog->isVisible());
+    }
+}
+
+void TstIpDialogs::changeIpBlocksBeforeTheRefresh()
+{
+    const sim::CheckerConfig c = withRules(checkerAt(2), {onAssignment(checkerAt(2), "A", -1)});
+    Shop shop({c});
+    EngineSettings settings = shop.engine->settings();
+    settings.assignSettleWaitMs = 60;
+    shop.engine = std::make_unique<Engine>(shop.reporter, settings);
+    shop.engine->RunDiscoveryCycle();
+    auto dialog = shop.open(Which::ChangeIp);
+    typeAddress(addressField(*dialog), QStringLiteral("10.20.30.40"));
+    // The buttons stay live while the assignment waits for its answers.
+    bool buttonsLive = false;
+    QObject::connect(&shop.lan, &sim::SimulatedLan::logged, dialog.get(),
+                     [&] { buttonsLive = dialog->bZapisz->isEnabled() && dialog->bCofnij->isEnabled(); });
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+    QCOMPARE(shop.refreshes, 1);
+    QVERIFY(buttonsLive);
+    // Nothing at all ran in the wait: not even the test's own ticking timer.
+    QVERIFY2(shop.quietBeforeRefreshNs >= 59'000'000, qPrintable(QString::number(shop.quietBeforeRefreshNs)));
+}
+
+void TstIpDialogs::movedCheckerAnswersFromItsNewAddress()
+{
+    const sim::CheckerConfig c = checkerAt(2);
+    Shop shop({c, checkerAt(3)});
+    auto dialog = shop.open(Which::ChangeIp, 2);
+    QCOMPARE(shop.engine->Devices[2].MAC, c.mac);
+    typeAddress(addressField(*dialog), QStringLiteral("10.20.30.40"));
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+    QCOMPARE(shop.addressOf(c), QStringLiteral("10.20.30.40"));
+    QCOMPARE(shop.listed(), QStringList{QStringLiteral("127.0.0.3")});
+
+    // Out of this computer's reach, but still reached by its MAC.
+    shop.lan.clearLog();
+    QCOMPARE(shop.engine->AssignIpByMac(QStringLiteral("127.0.0.9"), c.mac, 5), tibbo::kSuccess);
+    shop.engine->RunDiscoveryCycle();
+    QCOMPARE(shop.listed(), (QStringList{QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.3")}));
+    const QList<LogEntry>& log = shop.lan.log();
+    QVERIFY(std::any_of(log.begin(), log.end(), [&](const LogEntry& e) {
+        return e.direction == LogEntry::Direction::Sent && e.checkerMac == c.mac &&
+               e.local == QStringLiteral("127.0.0.9");
+    }));
+}
+
+void TstIpDialogs::numberAllWalksTheTable_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("given"); // in table order
+    QTest::newRow("upwards in table order")
+        << "10.1.1.5" << QStringList{"10.1.1.5", "10.1.1.6", "10.1.1.7", "10.1.1.8"};
+    // Past the subnet's broadcast and network addresses, which no checker can use.
+    QTest::newRow("class C wraps past .255 and .0")
+        << "192.168.1.253" << QStringList{"192.168.1.253", "192.168.1.254", "192.168.1.1", "192.168.1.2"};
+    QTest::newRow("class B passes only the all-ones host")
+        << "172.16.255.254" << QStringList{"172.16.255.254", "172.16.255.0", "172.16.255.1", "172.16.255.2"};
+    QTest::newRow("class A passes only the all-zeros host")
+        << "10.0.0.254" << QStringList{"10.0.0.254", "10.0.0.255", "10.0.0.1", "10.0.0.2"};
+    QTest::newRow("numbered as the platform formats it")
+        << "010.1.1.7" << QStringList{"8.1.1.7", "8.1.1.8", "8.1.1.9", "8.1.1.10"};
+}
+
+void TstIpDialogs::numberAllWalksTheTable()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, given);
+    const QList<sim::CheckerConfig> checkers{checkerAt(2), checkerAt(3), checkerAt(4), checkerAt(5)};
+    Shop shop(checkers, 50);
+    QStringList tableOrder;
+    for (int slot = 1; slot <= 4; ++slot)
+        tableOrder << shop.engine->Devices[slot].MAC;
+    auto dialog = shop.open(Which::NumberAll);
+    typeAddress(addressField(*dialog), start);
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    QList<QByteArray> expected;
+    for (int i = 0; i < 4; ++i) {
+        expected << assignment(tableOrder[i], given[i]);
+        QCOMPARE(shop.lan.checkerByMac(tableOrder[i])->ip(), given[i]);
+    }
+    QCOMPARE(shop.assignmentsSent(), expected);
+    QVERIFY(shop.everyAssignmentBroadcast());
+    QCOMPARE(shop.refreshes, 1);
+    QVERIFY(shop.dialogShownDuringRefresh);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(shop.listed().isEmpty()); // every checker left loopback
+}
+
+void TstIpDialogs::numberAllStopsAtTheFirstFailure()
+{
+    const sim::CheckerConfig first = checkerAt(4);
+    const sim::CheckerConfig denying = withRules(checkerAt(3), {onAssignment(checkerAt(3), "D", -1)});
+    const sim::CheckerConfig last = checkerAt(2);
+    Shop shop({first, denying, last});
+    QCOMPARE(shop.engine->Devices[1].MAC, first.mac);
+    QCOMPARE(shop.engine->Devices[2].MAC, denying.mac);
+    auto dialog = shop.open(Which::NumberAll);
+    typeAddress(addressField(*dialog), QStringLiteral("10.1.1.1"));
+    BoxCloser box;
+    box.arm();
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
+    QCOMPARE(box.parent.data(), static_cast<QWidget*>(dialog.get()));
+    QCOMPARE(shop.assignmentsSent(),
+             QList<QByteArray>{assignment(first.mac, QStringLiteral("10.1.1.1"))} +
+                 QList<QByteArray>(5, assignment(denying.mac, QStringLiteral("10.1.1.2"))));
+    QCOMPARE(shop.addressOf(first), QStringLiteral("10.1.1.1"));
+    QCOMPARE(shop.addressOf(denying), denying.ip);
+    QCOMPARE(shop.addressOf(last), last.ip);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(shop.refreshes, 0);
+    QCOMPARE(shop.engine->Devices[1].IP, first.ip); // until the next refresh
+}
+
+void TstIpDialogs::numberAllWithAnEmptyTable()
+{
+    Shop shop({});
+    QVERIFY(!shop.engine->Devices[1].inUse());
+    auto dialog = shop.open(Which::NumberAll);
+    typeAddress(addressField(*dialog), QStringLiteral("10.1.1.1"));
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+    QVERIFY(shop.assignmentsSent().isEmpty());
+    QCOMPARE(shop.refreshes, 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+void TstIpDialogs::numberAllNeverNumbersTheLastSlot()
+{
+    // A full table as a refresh leaves it; no module answers, so each
+    // assignment ends by its (short) timeout and counts as done.
+    Shop shop({}, 5);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        shop.engine->Devices[slot].IP = QStringLiteral("127.0.1.%1").arg(slot);
+        shop.engine->Devices[slot].MAC = QStringLiteral("0.36.119.40.18.%1").arg(slot);
+    }
+    auto dialog = shop.open(Which::NumberAll);
+    typeAddress(addressField(*dialog), QStringLiteral("192.168.1.1"));
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    const QList<QByteArray> sent = shop.assignmentsSent();
+    QCOMPARE(sent.size(), kSlotCount - 1);
+    QCOMPARE(sent.first(), assignment(QStringLiteral("0.36.119.40.18.1"), QStringLiteral("192.168.1.1")));
+    // The 254 usable addresses of the subnet, each once.
+    QCOMPARE(sent.last(), assignment(QStringLiteral("0.36.119.40.18.254"), QStringLiteral("192.168.1.254")));
+    QCOMPARE(shop.refreshes, 1);
+}
+
+void TstIpDialogs::numberAllKeepsTheStartingAddress()
+{
+    const sim::CheckerConfig c = checkerAt(2);
+    Shop shop({c});
+    TForm5 form5(*shop.engine, shop.access());
+    form5.open();
+    typeAddress(form5.IPPoczatkowe, QStringLiteral("10.1.1.5"));
+    QTest::mouseClick(form5.bCofnij, Qt::LeftButton);
+    form5.open();
+    QCOMPARE(form5.IPPoczatkowe->IPString(), QStringLiteral("10.1.1.5"));
+    QTest::mouseClick(form5.bZapisz, Qt::LeftButton);
+    QCOMPARE(shop.addressOf(c), QStringLiteral("10.1.1.5"));
+    form5.open();
+    QCOMPARE(form5.IPPoczatkowe->IPString(), QStringLiteral("10.1.1.5"));
+}
+
+QTEST_MAIN(TstIpDialogs)
+#include "tst_ipdialogs.moc"
