@@ -10,6 +10,7 @@ struct EngineSettings {
     int discoveryWaitMs = 2000;   // how long echo answers are collected
     int routerPhaseWaitMs = 2000; // the router phase's wait for a first checker
     int closeWaitMs = 1;          // after the restarts sent at exit
+    int saveSettleWaitMs = 2000;  // after a save, while the restarted modules come back
 
     QString broadcastAddress = QStringLiteral("255.255.255.255");
     quint16 modulePort = 65535;

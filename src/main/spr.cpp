@@ -1,5 +1,7 @@
 #include "spr.h"
 
+#include "controls/Fonts.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -42,16 +44,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
     button->setGeometry(x, y, 97, 33);
     return button;
 }
-
-QFont sansSerif(int points)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    font.setPointSize(points);
-    return font;
-}
 } // namespace
+
+using controls::sansSerif;
 
 QString TForm1::caption()
 {

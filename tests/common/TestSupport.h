@@ -66,6 +66,7 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     s.discoveryWaitMs = 60;
     s.routerPhaseWaitMs = 60;
     s.closeWaitMs = 1;
+    s.saveSettleWaitMs = 20;
     s.broadcastAddress = lan.broadcastAddress();
     s.modulePort = lan.modulePort();
     s.checkerPort = lan.checkerPort();
