@@ -13,6 +13,7 @@ struct EngineSettings {
     // After a new address has been given, before the list is refreshed: blocks,
     // so the module has settled on its new address before the echo goes out.
     int assignSettleWaitMs = 100;
+    int saveSettleWaitMs = 2000; // after a save, while the restarted modules come back
 
     QString broadcastAddress = QStringLiteral("255.255.255.255");
     quint16 modulePort = 65535;

@@ -50,6 +50,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 }
 } // namespace
 
+
 QString TForm1::caption()
 {
     return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");

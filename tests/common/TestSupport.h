@@ -71,6 +71,7 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     s.routerPhaseWaitMs = 200;
     s.closeWaitMs = 1;
     s.assignSettleWaitMs = 1;
+    s.saveSettleWaitMs = 20;
     s.broadcastAddress = lan.broadcastAddress();
     s.modulePort = lan.modulePort();
     s.checkerPort = lan.checkerPort();

@@ -1,0 +1,122 @@
+#include "ProfileWriter.h"
+
+#include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
+
+#include <array>
+
+namespace config {
+
+namespace {
+
+constexpr int kTries = 3;
+
+enum class OnFailure { Stop, GoOn };
+
+struct FixedSetting {
+    const char* code;
+    const char* value;
+    OnFailure onFailure;
+};
+
+// The module's serial side as the checkers expect it; the data port is the
+// checker-frame port. The checkers use neither start nor stop characters 2 and
+// 3, so a module that refuses to clear them is still worth configuring.
+constexpr std::array kFixedProfile{
+    FixedSetting{"TP", "0", OnFailure::Stop},    FixedSetting{"CT", "255", OnFailure::Stop},
+    FixedSetting{"RC", "0", OnFailure::Stop},    FixedSetting{"SE", "0", OnFailure::Stop},
+    FixedSetting{"PW", "", OnFailure::Stop},     FixedSetting{"BR", "4", OnFailure::Stop},
+    FixedSetting{"PN", "1001", OnFailure::Stop}, FixedSetting{"DP", "1001", OnFailure::Stop},
+    FixedSetting{"PR", "0", OnFailure::Stop},    FixedSetting{"BB", "1", OnFailure::Stop},
+    FixedSetting{"FC", "0", OnFailure::Stop},    FixedSetting{"MD", "0", OnFailure::Stop},
+    FixedSetting{"SA", "0", OnFailure::Stop},    FixedSetting{"F1", "1", OnFailure::Stop},
+    FixedSetting{"F2", "0", OnFailure::GoOn},    FixedSetting{"F3", "0", OnFailure::GoOn},
+    FixedSetting{"S1", "2", OnFailure::Stop},    FixedSetting{"U1", "1", OnFailure::Stop},
+    FixedSetting{"U2", "0", OnFailure::GoOn},    FixedSetting{"U3", "0", OnFailure::GoOn},
+    FixedSetting{"E1", "3", OnFailure::Stop},
+};
+
+class Writer {
+public:
+    Writer(Engine& engine, const QString& ip) : m_engine(engine), m_ip(ip) {}
+
+    void moveTo(const QString& ip) { m_ip = ip; }
+
+    // True when the write may go on; a failure is shown and kept as the result.
+    bool stopStep(const QByteArray& command)
+    {
+        return succeeded(m_engine.SendTibboCommand(m_ip, command, kTries, true));
+    }
+    void goOnStep(const QByteArray& command) { m_engine.SendTibboCommand(m_ip, command, kTries, true); }
+
+    bool assignAddress(const QString& mac) { return succeeded(m_engine.AssignIpByMac(m_ip, mac, kTries)); }
+
+    int result() const { return m_result; }
+
+private:
+    bool succeeded(int code)
+    {
+        if (code == tibbo::kSuccess)
+            return true;
+        m_engine.reporter().showMessage(tibbo::ErrorText(code));
+        m_result = code;
+        return false;
+    }
+
+    Engine& m_engine;
+    QString m_ip;
+    int m_result = tibbo::kSuccess;
+};
+
+// Each address only when it is given: the dialog's global mode passes an empty
+// text for a setting the user leaves alone, and writing the router as empty
+// would erase it in every checker of the shop.
+bool writeAddresses(Writer& writer, const QString& serverIp, const QString& mask, const QString& routerIp)
+{
+    if (!serverIp.isEmpty() && !writer.stopStep(tibbo::setCommand("DI", serverIp)))
+        return false;
+    if (!routerIp.isEmpty() && !writer.stopStep(tibbo::setCommand("GI", routerIp)))
+        return false;
+    if (!mask.isEmpty() && !writer.stopStep(tibbo::setCommand("NM", mask)))
+        return false;
+    return true;
+}
+
+bool writeFixedProfile(Writer& writer)
+{
+    for (const FixedSetting& setting : kFixedProfile) {
+        const QByteArray command = tibbo::setCommand(setting.code, QString::fromLatin1(setting.value));
+        if (setting.onFailure == OnFailure::GoOn)
+            writer.goOnStep(command);
+        else if (!writer.stopStep(command))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
+                         const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
+                         bool modeCapable)
+{
+    Writer writer(engine, currentIp);
+    if (!writer.stopStep(tibbo::loginCommand()))
+        return writer.result();
+    // The session survives the move: the module keeps it for this computer.
+    if (newIp != currentIp) {
+        writer.moveTo(newIp);
+        if (!writer.assignAddress(mac))
+            return writer.result();
+    }
+    if (!writer.stopStep(tibbo::setCommand("RM", QStringLiteral("1"))) ||
+        !writeAddresses(writer, serverIp, mask, routerIp) || !writeFixedProfile(writer))
+        return writer.result();
+    if (modeCapable)
+        engine.SetCheckerMode(modeIndex, newIp);
+    // A restarting module does not answer; the new settings take effect with it.
+    engine.SendCommandWithoutAnswer(newIp, tibbo::restartCommand());
+    return tibbo::kSuccess;
+}
+
+} // namespace config

@@ -1,0 +1,376 @@
+#include "ConfigurationDialog.h"
+
+#include "comm/Engine.h"
+#include "config/ProfileWriter.h"
+#include "controls/ClassicFont.h"
+#include "controls/RIPEdit.h"
+#include "platform/InetAddress.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+namespace {
+
+constexpr int kBevelWidth = 393;
+constexpr int kBevelHeight = 289;
+constexpr int kFieldColumn = 197; // left edge of the edits beside the labels
+constexpr int kLabelGap = 6;
+constexpr int kMargin = 9; // between the rightmost control and the dialog's edge
+
+void fitWidth(QLineEdit* edit, const QString& longestText)
+{
+    constexpr int kFrameAndMargins = 12;
+    const int needed = edit->fontMetrics().horizontalAdvance(longestText) + kFrameAndMargins;
+    edit->resize(std::max(edit->width(), needed), edit->height());
+}
+
+template <typename Widget> Widget* place(QWidget* parent, const char* name, int x, int y)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->move(x, y);
+    return widget;
+}
+
+// The parser returns all ones for a text it rejects, so neither a broadcast nor
+// a zero address passes, whatever way it was typed.
+bool isUsableAddress(const QString& text)
+{
+    const std::uint32_t value = platform::inetAddr(text);
+    return value != 0 && value != platform::kAddressNone;
+}
+
+struct AddressCheck {
+    bool wanted;
+    const QString& text;
+    const char* refusal;
+};
+
+// The refusal of the first wanted address that is not usable, in the order given.
+std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
+{
+    for (const AddressCheck& check : checks) {
+        if (check.wanted && !isUsableAddress(check.text))
+            return QString::fromUtf8(check.refusal);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TForm2::TForm2(Engine& engine, MainWindowAccess mainWindow, QWidget* parent)
+    : QDialog(parent), m_engine(engine), m_mainWindow(std::move(mainWindow))
+{
+    setObjectName(QStringLiteral("Form2"));
+    buildControls();
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::buildControls()
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(controls::classicSansSerif(8));
+    const QFont large = controls::classicSansSerif(10);
+
+    Bevel1 = place<QFrame>(this, "Bevel1", 0, 0);
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->resize(kBevelWidth, kBevelHeight);
+
+    Label11 = place<QLabel>(this, "Label11", 45, 8);
+    eMac = place<QLineEdit>(this, "eMac", 197, 8);
+    eMac->resize(121, 24);
+    Label2 = place<QLabel>(this, "Label2", 45, 40);
+    mIPSpr = place<QLineEdit>(this, "mIPSpr", 197, 40);
+    mIPSpr->resize(121, 24);
+    for (QWidget* w : {static_cast<QWidget*>(Label11), static_cast<QWidget*>(eMac),
+                       static_cast<QWidget*>(Label2), static_cast<QWidget*>(mIPSpr)})
+        w->setFont(large);
+
+    Label1 = place<QLabel>(this, "Label1", 45, 80);
+    mRIP = place<TRIPEdit>(this, "mRIP", 197, 80);
+    cbZmien3 = place<QCheckBox>(this, "cbZmien3", 324, 80);
+    Label4 = place<QLabel>(this, "Label4", 45, 120);
+    mIPSerw = place<TRIPEdit>(this, "mIPSerw", 197, 120);
+    cbZmien1 = place<QCheckBox>(this, "cbZmien1", 325, 120);
+    Label3 = place<QLabel>(this, "Label3", 45, 160);
+    mSubnet = place<TRIPEdit>(this, "mSubnet", 197, 158);
+    cbZmien2 = place<QCheckBox>(this, "cbZmien2", 324, 160);
+    for (QLabel* label : {Label1, Label4, Label3})
+        label->setFont(large);
+    for (TRIPEdit* edit : {mRIP, mIPSerw, mSubnet})
+        edit->resize(120, 20);
+    for (QCheckBox* box : {cbZmien3, cbZmien1, cbZmien2})
+        box->setChecked(true);
+
+    BitBtn1 = place<QPushButton>(this, "BitBtn1", 16, 184);
+    BitBtn1->resize(353, 25);
+    BitBtn1->setFont(large);
+    BitBtn1->setAutoDefault(false);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+
+    Label9 = place<QLabel>(this, "Label9", 21, 227);
+    Label9->setFont(large);
+    rgTryb = place<QGroupBox>(this, "rgTryb", 56, 216);
+    rgTryb->resize(329, 33);
+    m_rgTrybItems = new QButtonGroup(rgTryb);
+    auto* columns = new QHBoxLayout(rgTryb);
+    columns->setContentsMargins(8, 2, 8, 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* item = new QRadioButton(rgTryb);
+        item->setObjectName(QStringLiteral("rgTrybItem%1").arg(i));
+        m_rgTrybItems->addButton(item, i);
+        columns->addWidget(item, 1);
+    }
+
+    pbZapis = place<QProgressBar>(this, "pbZapis", 37, 256);
+    pbZapis->resize(161, 25);
+    pbZapis->setRange(0, 100);
+    pbZapis->setTextVisible(false);
+
+    Button2 = place<QPushButton>(this, "Button2", 61, 256);
+    Button2->resize(105, 25);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    Button1 = place<QPushButton>(this, "Button1", 221, 256);
+    Button1->resize(105, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+void TForm2::FormCreate()
+{
+    setWindowTitle(QStringLiteral("  Konfiguracja sprawdzarki cen"));
+    Label11->setText(QStringLiteral("MAC sprawdzarki"));
+    Label2->setText(QStringLiteral("IP sprawdzarki"));
+    Label1->setText(QStringLiteral("IP routera sieci"));
+    Label4->setText(QStringLiteral("IP serwera sprawdzarek"));
+    Label3->setText(QStringLiteral("Maska podsieci"));
+    for (QCheckBox* box : {cbZmien3, cbZmien1, cbZmien2})
+        box->setText(QStringLiteral("Zmień"));
+    BitBtn1->setText(QStringLiteral("Wykrywanie ustawień sieciowych tego komputera"));
+    Label9->setText(QStringLiteral("Tryb"));
+    m_rgTrybItems->button(0)->setText(QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
+    m_rgTrybItems->button(1)->setText(QStringLiteral("KTM (tryb 2-liniowy)"));
+    setRgTrybItemIndex(-1);
+    Button2->setText(QStringLiteral("Cofnij"));
+    Button1->setText(QStringLiteral("Zapisz"));
+    pbZapis->hide();
+    pbZapis->setValue(0);
+    fitToTexts();
+    Button1->setFocus();
+}
+
+// Labels size themselves to their texts. Where a text needs more room than the
+// old layout gave it at this platform's fonts, the column of fields moves right,
+// the mode group widens to two equal columns that hold both items, and the
+// dialog grows with them.
+void TForm2::fitToTexts()
+{
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        label->adjustSize();
+    for (QCheckBox* box : {cbZmien3, cbZmien1, cbZmien2})
+        box->adjustSize();
+    // The two plain fields hold their longest texts whole: six numbers of a MAC, four of an address.
+    fitWidth(eMac, QStringLiteral("255.255.255.255.255.255"));
+    fitWidth(mIPSpr, QStringLiteral("255.255.255.255"));
+
+    int labelsRight = 0;
+    for (QLabel* label : {Label11, Label2, Label1, Label4, Label3})
+        labelsRight = std::max(labelsRight, label->geometry().right());
+    const int shift = std::max(0, labelsRight + kLabelGap - kFieldColumn);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{eMac, mIPSpr, mRIP, mIPSerw, mSubnet, cbZmien3, cbZmien1, cbZmien2})
+        w->move(w->pos() + QPoint(shift, 0));
+
+    int column = 0;
+    for (QAbstractButton* item : m_rgTrybItems->buttons())
+        column = std::max(column, item->sizeHint().width());
+    for (QAbstractButton* item : m_rgTrybItems->buttons())
+        item->setMinimumWidth(column);
+    rgTryb->resize(std::max(rgTryb->width(), rgTryb->minimumSizeHint().width()), rgTryb->height());
+
+    int right = kBevelWidth;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w != Bevel1)
+            right = std::max(right, w->geometry().right() + kMargin);
+    }
+    Bevel1->resize(right, kBevelHeight);
+    setFixedSize(right, kBevelHeight);
+}
+
+bool TForm2::isGlobalMode() const
+{
+    return !cbZmien1->isHidden() && !cbZmien2->isHidden() && !cbZmien3->isHidden();
+}
+
+void TForm2::Button1Click()
+{
+    // The waits of a save let the user press "Zapisz" again; one save at a time.
+    if (m_saving)
+        return;
+    m_saving = true;
+    Button2->hide();
+    if (isGlobalMode())
+        saveToEveryChecker();
+    else
+        saveToSelectedChecker();
+    m_saving = false;
+}
+
+void TForm2::saveToEveryChecker()
+{
+    const QString server = cbZmien1->isChecked() ? mIPSerw->IPString() : QString();
+    const QString mask = cbZmien2->isChecked() ? mSubnet->IPString() : QString();
+    const QString router = cbZmien3->isChecked() ? mRIP->IPString() : QString();
+    if (server.isEmpty() && mask.isEmpty() && router.isEmpty()) {
+        showMessage(QStringLiteral("Brak danych do zapisania"));
+        return;
+    }
+    const std::optional<QString> refusal = firstRefusal({
+        {cbZmien2->isChecked(), mask, "Błędna maska podsieci"},
+        {cbZmien1->isChecked(), server, "Błędny numer IP serwera sprawdzarek"},
+        {cbZmien3->isChecked(), router, "Błędny numer IP routera"},
+    });
+    if (refusal) {
+        showMessage(*refusal);
+        return;
+    }
+    // Only a mode the user can see goes out: a hidden group still shows the
+    // mode of the checker last configured alone, not one meant for them all.
+    const int modeIndex = rgTryb->isHidden() ? -1 : rgTrybItemIndex();
+    pbZapis->show();
+    for (int i = 1; i <= kSlotCount; ++i) {
+        // A copy: the table may be read again during the write's waits.
+        const NumerIP checker = m_engine.Devices[i];
+        if (!checker.inUse())
+            continue;
+        config::WriteCheckerSettings(m_engine, checker.IP, checker.IP, checker.MAC, server, mask, router,
+                                     modeIndex, modeIndex >= 0 && checker.ModeCapable);
+    }
+    finishSave(true);
+}
+
+void TForm2::saveToSelectedChecker()
+{
+    const QString ip = mIPSpr->text();
+    const QString mask = mSubnet->IPString();
+    const QString server = mIPSerw->IPString();
+    const QString router = mRIP->IPString();
+    const std::optional<QString> refusal = firstRefusal({
+        {true, ip, "Błędny numer IP sprawdzarki"},
+        {true, mask, "Błędna maska podsieci"},
+        {true, router, "Błędny numer IP routera"},
+        {true, server, "Błędny numer IP serwera sprawdzarek"},
+    });
+    if (refusal) {
+        showMessage(*refusal);
+        return;
+    }
+    pbZapis->show();
+    const int slot = m_mainWindow.selectedSlot ? m_mainWindow.selectedSlot() : 0;
+    std::optional<NumerIP> checker;
+    if (slot >= 1 && slot <= kSlotCount && m_engine.Devices[slot].inUse())
+        checker = m_engine.Devices[slot];
+    const int code = checker
+                         ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask,
+                                                        router, rgTrybItemIndex(), checker->ModeCapable)
+                         : -1;
+    if (code != 0)
+        showMessage(QStringLiteral("Parametry sprawdzarki nie zostały zapisane prawidłowo"));
+    finishSave(code == 0);
+}
+
+// The dialog leaves the screen at once but closes only after the wait, so the
+// restarted modules are back before the main window reads the list again.
+void TForm2::finishSave(bool settle)
+{
+    pbZapis->hide();
+    if (settle) {
+        hide();
+        m_engine.ProcessMessagesFor(m_engine.settings().saveSettleWaitMs);
+    }
+    reject();
+    if (m_mainWindow.refresh)
+        m_mainWindow.refresh();
+}
+
+void TForm2::Button2Click()
+{
+    close();
+}
+
+void TForm2::FormClose()
+{
+    mIPSpr->setEnabled(true);
+}
+
+void TForm2::BitBtn1Click() {}
+
+void TForm2::StepProgress()
+{
+    // Like the platform's own bar, a step past the end starts it over from the beginning.
+    int next = pbZapis->value() + 10;
+    if (next > pbZapis->maximum())
+        next = pbZapis->minimum() + (next - pbZapis->maximum());
+    pbZapis->setValue(next);
+}
+
+int TForm2::rgTrybItemIndex() const
+{
+    return m_rgTrybItems->checkedId();
+}
+
+void TForm2::setRgTrybItemIndex(int index)
+{
+    if (QAbstractButton* item = m_rgTrybItems->button(index)) {
+        item->setChecked(true);
+        return;
+    }
+    // An exclusive group never lets its last checked button go.
+    m_rgTrybItems->setExclusive(false);
+    for (QAbstractButton* item : m_rgTrybItems->buttons())
+        item->setChecked(false);
+    m_rgTrybItems->setExclusive(true);
+}
+
+void TForm2::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the cancel button's key, and does nothing while that button is hidden.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (Button2->isVisible() && Button2->isEnabled())
+            Button2->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    box.exec();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dialogs/MainWindowAccess.h"
+
+#include <QDialog>
+
+class Engine;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class TRIPEdit;
+
+// Unit Unit2: the dialog that writes the network profile to the checker of the
+// main window's selected row, or the server, mask and router to every checker
+// of the table at once. The main window fills it before it shows it; the
+// visibility of the three "Zmień" boxes is its only record of which it is.
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    TForm2(Engine& engine, MainWindowAccess mainWindow, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void FormClose();
+    void BitBtn1Click();
+
+    // Advances the progress bar by its step, once per command try of a save.
+    void StepProgress();
+
+    // The selected item of rgTryb: 0 three-line/free, 1 two-line, -1 none.
+    int rgTrybItemIndex() const;
+    void setRgTrybItemIndex(int index);
+
+    QFrame* Bevel1;
+    QLabel* Label11;
+    QLineEdit* eMac;
+    QLabel* Label2;
+    QLineEdit* mIPSpr;
+    QLabel* Label1;
+    TRIPEdit* mRIP;
+    QCheckBox* cbZmien3;
+    QLabel* Label4;
+    TRIPEdit* mIPSerw;
+    QCheckBox* cbZmien1;
+    QLabel* Label3;
+    TRIPEdit* mSubnet;
+    QCheckBox* cbZmien2;
+    QPushButton* BitBtn1;
+    QLabel* Label9;
+    QGroupBox* rgTryb;
+    QProgressBar* pbZapis;
+    QPushButton* Button2;
+    QPushButton* Button1;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void fitToTexts();
+    bool isGlobalMode() const;
+    void saveToEveryChecker();
+    void saveToSelectedChecker();
+    void finishSave(bool settle);
+    void showMessage(const QString& text);
+
+    Engine& m_engine;
+    MainWindowAccess m_mainWindow;
+    QButtonGroup* m_rgTrybItems;
+    bool m_saving = false;
+};
