@@ -13,6 +13,9 @@ public:
 
     // An information box the user closes ("OK"); the core waits until it is closed.
     virtual void showMessage(const QString& text) = 0;
+    // The general error report: a failure no handler expected (a registry read
+    // that failed, say). The program goes on afterwards.
+    virtual void showError(const QString& text) { showMessage(text); }
     // The socket failure warning, captioned "UWAGA"; the program ends afterwards.
     virtual void showSocketWarning(const QString& text) = 0;
     // The program is to end once control is back in its main loop.

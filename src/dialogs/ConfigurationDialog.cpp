@@ -1,10 +1,12 @@
 #include "ConfigurationDialog.h"
 
 #include "comm/Engine.h"
+#include "config/LocalNetwork.h"
 #include "config/ProfileWriter.h"
 #include "controls/ClassicFont.h"
 #include "controls/RIPEdit.h"
 #include "platform/InetAddress.h"
+#include "platform/SystemSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -323,7 +325,27 @@ void TForm2::FormClose()
     mIPSpr->setEnabled(true);
 }
 
-void TForm2::BitBtn1Click() {}
+void TForm2::BitBtn1Click()
+{
+    // Read afresh on every press: the technician may have plugged a cable in meanwhile.
+    const std::unique_ptr<platform::SystemSettings> system =
+        systemSettings ? systemSettings() : platform::makeSystemSettings();
+    Reporter& reporter = m_engine.reporter();
+    const config::DialogDetection detected =
+        config::DetectForDialog(CommandLineParameters, *system, reporter);
+    if (!detected.failure.isEmpty()) {
+        reporter.showError(detected.failure);
+        return;
+    }
+    if (!detected.ip.isEmpty()) {
+        mRIP->setIPString(detected.ip);
+        mIPSerw->setIPString(detected.ip);
+    }
+    if (!detected.mask.isEmpty())
+        mSubnet->setIPString(detected.mask);
+    if (!detected.message.isEmpty())
+        reporter.showMessage(detected.message);
+}
 
 void TForm2::StepProgress()
 {

@@ -3,6 +3,14 @@
 #include "dialogs/MainWindowAccess.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class SystemSettings;
+}
 
 class Engine;
 class QButtonGroup;
@@ -30,6 +38,13 @@ public:
     void Button2Click();
     void FormClose();
     void BitBtn1Click();
+
+    // The program's two positional parameters (this computer's address and
+    // mask), which the detection button takes before the system's settings.
+    QStringList CommandLineParameters;
+    // Where the detection button reads this computer's settings; the real
+    // system unless a test says otherwise.
+    std::function<std::unique_ptr<platform::SystemSettings>()> systemSettings;
 
     // Advances the progress bar by its step, once per command try of a save.
     void StepProgress();

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/LanOptions.h"
+#include "dialogs/ConfigurationDialog.h"
 #include "spr.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     }
 
     TForm1 form(lan.settings());
+    form.Form2->CommandLineParameters = parser.positionalArguments();
     form.adjustSize();
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());

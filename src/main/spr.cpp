@@ -1,18 +1,29 @@
 #include "spr.h"
 
+#include "comm/TibboProtocol.h"
+#include "controls/RIPEdit.h"
+#include "dialogs/ChangeIpDialog.h"
+#include "dialogs/ConfigurationDialog.h"
+#include "dialogs/NumberAllDialog.h"
+#include "platform/InetAddress.h"
+
 #include "controls/ClassicFont.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -50,7 +61,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 }
 } // namespace
 
-
 QString TForm1::caption()
 {
     return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");
@@ -60,6 +70,7 @@ TForm1::TForm1(const EngineSettings& settings, QWidget* parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
+    createDialogs();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::onFocusWindowChanged);
     qApp->installEventFilter(this);
     // The call made while the window is created only applies the run-time texts.
@@ -115,6 +126,11 @@ void TForm1::buildControls()
     bUstaw->setText(QStringLiteral("Set"));
     bUstawWsz->setText(QStringLiteral("Set all"));
     connect(bPobierzIP, &QPushButton::clicked, this, &TForm1::bPobierzIPClick);
+    connect(bZmienIP, &QPushButton::clicked, this, &TForm1::lbIPClick);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(bUstaw, &QPushButton::clicked, this, &TForm1::bUstawClick);
+    connect(bUstawWsz, &QPushButton::clicked, this, &TForm1::bUstawWszClick);
+    connect(lvIP, &QTreeWidget::itemDoubleClicked, this, [this] { lvIPDblClick(); });
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -133,6 +149,160 @@ void TForm1::buildControls()
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(456, 240, 3, 13);
+}
+
+void TForm1::createDialogs()
+{
+    MainWindowAccess access;
+    access.refresh = [this] { FormCreate(); };
+    access.selectedSlot = [this] { return selectedSlot(); };
+    access.window = this;
+    // In the order the program has always made them.
+    Form2 = new TForm2(m_engine, access, this);
+    Form3 = new TForm3(m_engine, access, this);
+    Form5 = new TForm5(m_engine, access, this);
+}
+
+int TForm1::selectedSlot() const
+{
+    const QList<QTreeWidgetItem*> selected = lvIP->selectedItems();
+    if (selected.isEmpty())
+        return 0;
+    return lvIP->indexOfTopLevelItem(selected.first()) + 1;
+}
+
+void TForm1::hideAfterSetup(QDialog* dialog)
+{
+    DialogSetup = true;
+    dialog->hide();
+    // The activation that the hide causes comes later than the hide itself;
+    // it must find DialogSetup still set. Bounded, for a platform that never
+    // gives the activation back.
+    const QDeadlineTimer deadline(250);
+    while (QGuiApplication::focusWindow() != windowHandle() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    DialogSetup = false;
+}
+
+void TForm1::lbIPClick()
+{
+    const int slot = selectedSlot();
+    if (slot == 0)
+        return;
+    const NumerIP& checker = m_engine.Devices[slot];
+    Form3->show();
+    Form3->reIP->setIPString(checker.IP);
+    Form3->Label2->setText(checker.MAC);
+    hideAfterSetup(Form3);
+    Form3->exec();
+}
+
+void TForm1::Button2Click()
+{
+    Form5->exec();
+}
+
+void TForm1::bUstawClick()
+{
+    Form2->setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
+    if (selectedSlot() != 0)
+        lvIPDblClick();
+}
+
+void TForm1::bUstawWszClick()
+{
+    if (selectedSlot() == 0)
+        return;
+    for (int i = 1; i <= kSlotCount; ++i) {
+        if (m_engine.Devices[i].inUse() && !m_engine.Devices[i].Reachable) {
+            showCommandMessage(QStringLiteral("Funkcja niedostępna ponieważ nie wszystkie sprawdzarki mają "
+                                              "prawidłowe IP."));
+            return;
+        }
+    }
+    Form2->setEnabled(true);
+    Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
+    for (QWidget* single : {static_cast<QWidget*>(Form2->Label11), static_cast<QWidget*>(Form2->Label2),
+                            static_cast<QWidget*>(Form2->mIPSpr), static_cast<QWidget*>(Form2->eMac)})
+        single->hide();
+    for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3}) {
+        change->show();
+        change->setChecked(true);
+    }
+    Form2->mIPSerw->setIPAddress(0);
+    Form2->mSubnet->setIPAddress(0);
+    Form2->mRIP->setIPAddress(0);
+    // The mode group keeps whatever visibility and selection it last had.
+    Form2->exec();
+}
+
+void TForm1::lvIPDblClick()
+{
+    const int slot = selectedSlot();
+    if (slot == 0 || !m_engine.Devices[slot].inUse())
+        return;
+    if (m_engine.Devices[slot].SettingsError) {
+        repairModule(slot);
+        return;
+    }
+    if (!m_engine.Devices[slot].Reachable) {
+        lbIPClick();
+        return;
+    }
+    // Copies: the waits below let a refresh rewrite the table.
+    const NumerIP checker = m_engine.Devices[slot];
+    Form2->show();
+    for (QWidget* single : {static_cast<QWidget*>(Form2->Button2), static_cast<QWidget*>(Form2->Label11),
+                            static_cast<QWidget*>(Form2->Label2), static_cast<QWidget*>(Form2->eMac),
+                            static_cast<QWidget*>(Form2->mIPSpr)})
+        single->show();
+    for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3})
+        change->hide();
+    Form2->eMac->setText(checker.MAC);
+    Form2->eMac->setEnabled(false);
+    Form2->mIPSpr->setText(checker.IP);
+    Form2->mIPSerw->setIPAddress(platform::inetAddr(checker.ServerIP));
+    Form2->mRIP->setIPAddress(platform::inetAddr(checker.RouterIP));
+    QString mask;
+    m_engine.ReadNetmask(mask, checker.IP, 3);
+    Form2->rgTryb->setVisible(checker.ModeCapable);
+    Form2->Label9->setVisible(checker.ModeCapable);
+    if (checker.ModeCapable)
+        Form2->setRgTrybItemIndex(checker.ThreeLineMode ? 0 : 1);
+    // A mask that could not be read is empty, which the field shows as 255.255.255.255.
+    Form2->mSubnet->setIPString(mask);
+    Form2->mIPSpr->setEnabled(false);
+    hideAfterSetup(Form2);
+    Form2->exec();
+}
+
+void TForm1::repairModule(int slot)
+{
+    QMessageBox question(QMessageBox::Critical, QStringLiteral("Błąd"),
+                         QStringLiteral("Niektóre z ustawień są błędne. Czy spróbować naprawić ten problem "
+                                        "przez powrót do domyślnych ustawień fabrycznych?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setWindowModality(Qt::ApplicationModal);
+    markTaskModal(&question);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    const QString ip = m_engine.Devices[slot].IP;
+    for (const QByteArray& command : {tibbo::loginCommand(), tibbo::factorySettingsCommand()}) {
+        const int code = m_engine.SendTibboCommand(ip, command, 1, false);
+        if (code != tibbo::kSuccess) {
+            showCommandMessage(tibbo::ErrorText(code));
+            return;
+        }
+    }
+    m_engine.SendTibboCommand(ip, tibbo::restartCommand(), 1, false);
+    const int row = slot - 1;
+    bPobierzIPClick();
+    if (QTreeWidgetItem* item = lvIP->topLevelItem(row)) {
+        lvIP->setCurrentItem(item);
+        item->setSelected(true);
+    }
+    bUstawClick();
 }
 
 void TForm1::applyRunTimeTexts()
@@ -244,15 +414,34 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::showMessage(const QString& text)
 {
+    // What the engine reports comes either from a refresh or from a command.
+    // Closing a box that the running refresh raised itself lets that refresh
+    // go on to its end instead of starting another one inside it.
+    showInformation(text, m_refreshesRunning > 0);
+}
+
+void TForm1::showCommandMessage(const QString& text)
+{
+    showInformation(text, false);
+}
+
+void TForm1::showInformation(const QString& text, bool raisedByRefresh)
+{
     // A box raised while a dialog is open belongs to that dialog.
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
         owner = this;
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
-    // Closing a box that the running refresh raised itself lets that refresh
-    // go on to its end instead of starting another one inside it.
-    if (owner == this && m_refreshesRunning > 0)
+    if (owner == this && raisedByRefresh)
         markTaskModal(&box);
+    box.exec();
+}
+
+void TForm1::showError(const QString& text)
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    owner ? owner : this);
     box.exec();
 }
 
@@ -303,6 +492,11 @@ void TForm1::appendRow(const DeviceRow& row)
     item->setData(0, kStateIconRole, icon);
     lvIP->repaint();
     lvIP->setEnabled(true);
+}
+
+void TForm1::stepProgress()
+{
+    Form2->StepProgress();
 }
 
 void TForm1::setRowType(int row, const QString& text)

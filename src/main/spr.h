@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QWidget>
 
+class TForm2;
+class TForm3;
+class TForm5;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -26,6 +29,17 @@ public:
     // Bound to the window's creation and to every activation; the button calls it directly.
     void FormCreate();
     void bPobierzIPClick();
+    // The commands of the buttons and the list.
+    void lbIPClick();
+    void Button2Click();
+    void bUstawClick();
+    void bUstawWszClick();
+    void lvIPDblClick();
+
+    // The dialogs, made once with the window and reused.
+    TForm2* Form2;
+    TForm3* Form3;
+    TForm5* Form5;
 
     // Set while the window prepares a dialog; an activation then starts no refresh.
     bool DialogSetup = false;
@@ -49,12 +63,14 @@ public:
 
     // Reporter
     void showMessage(const QString& text) override;
+    void showError(const QString& text) override;
     void showSocketWarning(const QString& text) override;
     void terminate() override;
     void addressPhasesEnded(bool bothSucceeded) override;
     void clearRows() override;
     void appendRow(const DeviceRow& row) override;
     void setRowType(int row, const QString& text) override;
+    void stepProgress() override;
 
     // Follows the application's focus window; the main window's own activation
     // refreshes the list when the user came from another window of the program.
@@ -69,6 +85,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createDialogs();
+    int selectedSlot() const;
+    // Hides a dialog that was shown to be filled, with DialogSetup set until
+    // the activation of this window that the hide causes has arrived.
+    void hideAfterSetup(QDialog* dialog);
+    void repairModule(int slot);
+    // A plain information box of a command: closing it refreshes the list.
+    void showCommandMessage(const QString& text);
+    void showInformation(const QString& text, bool raisedByRefresh);
     void buildControls();
     void applyRunTimeTexts();
     void runRefresh();

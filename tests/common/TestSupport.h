@@ -18,6 +18,7 @@ public:
     QStringList events;   // everything, in order
     QStringList messages; // information boxes
     QStringList warnings; // socket warnings
+    QStringList errors;   // the general error report
     int progressSteps = 0;
     bool terminated = false;
     QList<DeviceRow> rows;
@@ -26,6 +27,11 @@ public:
     {
         messages << text;
         events << QStringLiteral("message: ") + text;
+    }
+    void showError(const QString& text) override
+    {
+        errors << text;
+        events << QStringLiteral("error: ") + text;
     }
     void showSocketWarning(const QString& text) override
     {

@@ -9,6 +9,7 @@
 #include "controls/RIPEdit.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "platform/InetAddress.h"
+#include "platform/MemorySystemSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -283,6 +284,8 @@ bool wholeText(QWidget* w)
 class TstConfigurationDialog : public QObject {
     Q_OBJECT
 private slots:
+    void detectionButton_data();
+    void detectionButton();
     void createdTextsAndLayout();
     void keys();
     void singleValidation_data();
@@ -756,6 +759,59 @@ void TstConfigurationDialog::globalFailureGoesOn()
     QCOMPARE(shop.moduleReceived(kTwoLineMac), (Commands{"L", "L", "L"}));
     QCOMPARE(shop.moduleReceived(kModeCapableMac).last(), QByteArray("SNM255.255.255.0"));
     QCOMPARE(shop.checker(kModeCapableMac)->restartCount(), 0);
+}
+
+void TstConfigurationDialog::detectionButton_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<bool>("registryFails");
+    QTest::addColumn<QString>("router");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("errors");
+
+    const QString untouched = QStringLiteral("1.2.3.4");
+    QTest::newRow("from the command line")
+        << QStringList{QStringLiteral("192.168.1.5"), QStringLiteral("255.255.255.0")} << false
+        << QStringLiteral("192.168.1.5") << QStringLiteral("255.255.255.0") << QStringList{} << QStringList{};
+    QTest::newRow("refused address, then this computer")
+        << QStringList{QStringLiteral("192.168.1.0"), QStringLiteral("255.255.255.0")} << false
+        << QStringLiteral("10.20.30.40") << QStringLiteral("255.255.0.0")
+        << QStringList{QStringLiteral("IP komputera (192.168.1.0) poza zakresem")} << QStringList{};
+    QTest::newRow("registry read fails: nothing written")
+        << QStringList{} << true << untouched << untouched << QStringList{}
+        << QStringList{QStringLiteral("Nieprawidłowy typ danych wartości 'SubnetMask' w rejestrze")};
+}
+
+void TstConfigurationDialog::detectionButton()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(bool, registryFails);
+    RecordingReporter reporter;
+    Engine engine(reporter);
+    QWidget mainWindow;
+    TForm2 dialog(engine, MainWindowAccess{[] {}, [] { return 0; }, &mainWindow}, &mainWindow);
+    dialog.CommandLineParameters = parameters;
+    dialog.systemSettings = [registryFails] {
+        auto system = std::make_unique<platform::MemorySystemSettings>();
+        system->setVersion({platform::kPlatformNt, 5, 1});
+        system->setHostAddress("", std::string("10.20.30.40"));
+        const std::string key = std::string(platform::kNtInterfacesKey) + "{A}";
+        system->setMultiText(key, "IPAddress", {"10.20.30.40"});
+        if (registryFails)
+            system->setText(key, "SubnetMask", "255.255.0.0");
+        else
+            system->setMultiText(key, "SubnetMask", {"255.255.0.0"});
+        return std::unique_ptr<platform::SystemSettings>(std::move(system));
+    };
+    for (TRIPEdit* field : {dialog.mRIP, dialog.mIPSerw, dialog.mSubnet})
+        field->setIPString(QStringLiteral("1.2.3.4"));
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    QTEST(dialog.mRIP->IPString(), "router");
+    QTEST(dialog.mIPSerw->IPString(), "router");
+    QTEST(dialog.mSubnet->IPString(), "mask");
+    QTEST(reporter.messages, "messages");
+    QTEST(reporter.errors, "errors");
 }
 
 QTEST_MAIN(TstConfigurationDialog)
