@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +20,7 @@ class TstEnding : public QObject {
     Q_OBJECT
 private slots:
     void socketWarningInsideNestedRefreshEndsTheProgram();
+    void closingTheWindowRestartsEveryListedChecker();
 };
 
 void TstEnding::socketWarningInsideNestedRefreshEndsTheProgram()
@@ -69,6 +72,36 @@ void TstEnding::socketWarningInsideNestedRefreshEndsTheProgram()
     QVERIFY(nested);
     QCOMPARE(warnings, QStringList{QStringLiteral("UWAGA")});
     QVERIFY(form.engine().terminationRequested());
+    QVERIFY(!form.engine().GniazdoTransmisjiRozkazowDoTibbo().isOpen());
+    QVERIFY(!form.engine().GniazdoTransmisjiRozkazowDoSprawdzarki().isOpen());
+}
+
+void TstEnding::closingTheWindowRestartsEveryListedChecker()
+{
+    sim::SimulatedLan lan;
+    for (int octet : {2, 3, 4})
+        lan.addChecker(checkerAt(octet));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 3 && form.bPobierzIP->isEnabled());
+    QTRY_VERIFY(std::all_of(lan.checkers().begin(), lan.checkers().end(), [](const sim::SimulatedChecker* c) {
+        return c->acknowledgementsReceived() == 1;
+    }));
+    lan.clearLog();
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] {
+        std::fputs("FAIL: closing the main window did not end the program\n", stderr);
+        std::_Exit(1);
+    });
+    watchdog.start(30000);
+    QCoreApplication::exec();
+    watchdog.stop();
+    for (int octet : {2, 3, 4})
+        QTRY_COMPARE(lan.received(checkerAt(octet).mac, sim::LogEntry::Channel::Module),
+                     QList<QByteArray>{"E"});
     QVERIFY(!form.engine().GniazdoTransmisjiRozkazowDoTibbo().isOpen());
     QVERIFY(!form.engine().GniazdoTransmisjiRozkazowDoSprawdzarki().isOpen());
 }

@@ -1,0 +1,372 @@
+// The main window's commands, used as a technician would, offscreen, against a
+// simulated shop: each button and the double click open the right dialog,
+// prepared for the selected checker; the repair of erroneous settings; the
+// refusal of a global save; boxes that belong to an open dialog.
+#include "../common/TestSupport.h"
+#include "../common/WidgetTestSupport.h"
+
+#include "app/CommandLine.h"
+#include "controls/RIPEdit.h"
+#include "dialogs/ChangeIpDialog.h"
+#include "dialogs/ConfigurationDialog.h"
+#include "dialogs/NumberAllDialog.h"
+#include "main/spr.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+const QString kMac2 = QStringLiteral("0.36.119.40.17.2");
+const QString kMac3 = QStringLiteral("0.36.119.40.17.3");
+
+// Runs `handle` once on the next modal window of type T, when it is up and
+// active, as a user would act on it.
+template <typename T> struct OnModal {
+    std::function<void(T*)> handle;
+    bool done = false;
+    QTimer poll;
+
+    explicit OnModal(std::function<void(T*)> h) : handle(std::move(h))
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!window || QApplication::activeWindow() != window)
+                return;
+            poll.stop();
+            done = true;
+            handle(window);
+        });
+        poll.start();
+    }
+};
+
+// A shop, its main window shown and its first refresh over.
+struct Shop {
+    sim::SimulatedLan lan;
+    std::unique_ptr<TForm1> form;
+    bool ready = false;
+
+    explicit Shop(const QList<sim::CheckerConfig>& checkers, int replyTimeoutMs = kPatientReplyMs)
+    {
+        for (const sim::CheckerConfig& c : checkers)
+            lan.addChecker(c);
+        if (!lan.start())
+            return;
+        form = std::make_unique<TForm1>(fastSettings(lan, replyTimeoutMs));
+        form->show();
+        ready = waitForList(checkers.size());
+    }
+    bool waitForList(qsizetype rows)
+    {
+        return QTest::qWaitFor([this, rows] {
+            return form->lvIP->topLevelItemCount() == rows && form->lvIP->isEnabled() &&
+                   form->bPobierzIP->isEnabled() && form->isActiveWindow();
+        });
+    }
+    int echoes() const
+    {
+        return static_cast<int>(lan.received(kMac2, sim::LogEntry::Channel::Module).count("X"));
+    }
+    QList<QByteArray> received(const QString& mac) const
+    {
+        return lan.received(mac, sim::LogEntry::Channel::Module);
+    }
+    void select(const QString& ip)
+    {
+        for (int row = 0; row < form->lvIP->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = form->lvIP->topLevelItem(row);
+            if (item->text(0) == ip) {
+                form->lvIP->setCurrentItem(item);
+                item->setSelected(true);
+            }
+        }
+    }
+    void doubleClick(const QString& ip)
+    {
+        select(ip);
+        const QPoint where = form->lvIP->visualItemRect(form->lvIP->currentItem()).center();
+        // The view takes a double click only on the row its press went to.
+        QTest::mousePress(form->lvIP->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseRelease(form->lvIP->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseDClick(form->lvIP->viewport(), Qt::LeftButton, {}, where);
+    }
+};
+
+sim::CheckerConfig configured(int octet, char type = '1')
+{
+    sim::CheckerConfig c = checkerAt(octet, type);
+    c.settings = {{"DI", "10.9.9.100"}, {"GI", "10.9.9.254"}, {"NM", "255.255.0.0"}};
+    return c;
+}
+} // namespace
+
+class TstCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void changeIpOpensTheDialogForTheSelectedChecker();
+    void doubleClickConfiguresAReachableChecker();
+    void ustawSetsTheCaptionFirst();
+    void doubleClickOnAnUnreachableCheckerChangesItsAddress();
+    void repairAnsweredNoSendsNothing();
+    void repairAnsweredYesRestoresAndReopens();
+    void globalSaveRefusedWhileACheckerIsUnreachable();
+    void globalSaveOpensTheDialogForEveryChecker();
+    void boxOverADialogBelongsToIt();
+};
+
+void TstCommands::initTestCase()
+{
+    // As the program does: Qt's own texts in Polish.
+    commandline::installPolishTranslations(*QCoreApplication::instance());
+}
+
+void TstCommands::changeIpOpensTheDialogForTheSelectedChecker()
+{
+    Shop shop({checkerAt(2), checkerAt(3)});
+    QVERIFY(shop.ready);
+    shop.select(QStringLiteral("127.0.0.2"));
+    QString address, mac;
+    int echoesWhileOpen = -1;
+    OnModal<TForm3> user([&](TForm3* dialog) {
+        address = dialog->reIP->IPString();
+        mac = dialog->Label2->text();
+        echoesWhileOpen = shop.echoes();
+        dialog->bCofnij->click();
+    });
+    QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QCOMPARE(address, QStringLiteral("127.0.0.2"));
+    QCOMPARE(mac, kMac2);
+    QCOMPARE(echoesWhileOpen, 1); // preparing the dialog refreshed nothing
+    // Coming back from the dialog refreshes the list; nothing was sent to the checker.
+    QTRY_COMPARE(shop.echoes(), 2);
+    QVERIFY(shop.waitForList(2));
+    QVERIFY(!shop.received(kMac2).contains("A" + kMac2.toLatin1() + "//127.0.0.2"));
+}
+
+void TstCommands::doubleClickConfiguresAReachableChecker()
+{
+    sim::CheckerConfig modeCapable = configured(3, '2');
+    modeCapable.threeLineMode = true;
+    Shop shop({configured(2), modeCapable});
+    QVERIFY(shop.ready);
+    shop.lan.clearLog();
+    struct Seen {
+        QString caption, mac, ip, server, router, mask;
+        bool macEnabled, ipEnabled, changeBoxesShown, modeShown, cancelShown;
+        int mode;
+    } seen{};
+    OnModal<TForm2> user([&](TForm2* d) {
+        seen = {d->windowTitle(),
+                d->eMac->text(),
+                d->mIPSpr->text(),
+                d->mIPSerw->IPString(),
+                d->mRIP->IPString(),
+                d->mSubnet->IPString(),
+                d->eMac->isEnabled(),
+                d->mIPSpr->isEnabled(),
+                d->cbZmien1->isVisible() || d->cbZmien2->isVisible() || d->cbZmien3->isVisible(),
+                d->rgTryb->isVisible(),
+                d->Button2->isVisible(),
+                d->rgTrybItemIndex()};
+        d->Button2->click();
+    });
+    shop.doubleClick(QStringLiteral("127.0.0.3"));
+    QTRY_VERIFY(user.done);
+    QCOMPARE(seen.caption, QStringLiteral("  Konfiguracja sprawdzarki cen")); // the double click sets none
+    QCOMPARE(seen.mac, kMac3);
+    QCOMPARE(seen.ip, QStringLiteral("127.0.0.3"));
+    QCOMPARE(seen.server, QStringLiteral("10.9.9.100"));
+    QCOMPARE(seen.router, QStringLiteral("10.9.9.254"));
+    QCOMPARE(seen.mask, QStringLiteral("255.255.0.0"));
+    QVERIFY(!seen.macEnabled);
+    QVERIFY(!seen.ipEnabled);
+    QVERIFY(!seen.changeBoxesShown);
+    QVERIFY(seen.modeShown);
+    QCOMPARE(seen.mode, 0);
+    QVERIFY(seen.cancelShown);
+    // The mask was read from the module itself, after a login, before the dialog showed.
+    const QList<QByteArray> sent = shop.received(kMac3);
+    QVERIFY(sent.indexOf("L") >= 0 && sent.indexOf("GNM") > sent.indexOf("L"));
+}
+
+void TstCommands::ustawSetsTheCaptionFirst()
+{
+    Shop shop({configured(2), configured(3, '2')});
+    QVERIFY(shop.ready);
+    shop.select(QStringLiteral("127.0.0.2"));
+    QString caption, mac;
+    bool modeShown = true;
+    OnModal<TForm2> user([&](TForm2* d) {
+        caption = d->windowTitle();
+        mac = d->eMac->text();
+        modeShown = d->rgTryb->isVisible();
+        d->Button2->click();
+    });
+    QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
+    QCOMPARE(mac, kMac2);
+    QVERIFY(!modeShown); // a two-line checker has no mode to choose
+}
+
+void TstCommands::doubleClickOnAnUnreachableCheckerChangesItsAddress()
+{
+    sim::CheckerConfig mute = checkerAt(2);
+    mute.faults.answerRules = {{"L", "", -1}};
+    Shop shop({mute}, 100); // its silence is what the test is about
+    QVERIFY(shop.ready);
+    QString address, mac;
+    OnModal<TForm3> user([&](TForm3* d) {
+        address = d->reIP->IPString();
+        mac = d->Label2->text();
+        d->bCofnij->click();
+    });
+    shop.doubleClick(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(user.done);
+    QCOMPARE(address, QStringLiteral("127.0.0.2"));
+    QCOMPARE(mac, kMac2);
+}
+
+namespace {
+sim::CheckerConfig erroneous()
+{
+    sim::CheckerConfig c = configured(2);
+    c.settingsError = true;
+    c.password = "forgotten";
+    return c;
+}
+} // namespace
+
+void TstCommands::repairAnsweredNoSendsNothing()
+{
+    Shop shop({erroneous()});
+    QVERIFY(shop.ready);
+    shop.lan.clearLog();
+    QString caption, text;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    OnModal<QMessageBox> user([&](QMessageBox* box) {
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text().remove(QChar(u'&'));
+        box->button(QMessageBox::No)->click();
+    });
+    shop.doubleClick(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(user.done);
+    QCOMPARE(caption, QStringLiteral("Błąd"));
+    QCOMPARE(text, QStringLiteral("Niektóre z ustawień są błędne. Czy spróbować naprawić ten problem przez "
+                                  "powrót do domyślnych ustawień fabrycznych?"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Nie"), QStringLiteral("Tak")}));
+    // The question is not a window of the program's own: closing it refreshes nothing.
+    QTest::qWait(100);
+    QVERIFY(shop.received(kMac2).isEmpty());
+}
+
+void TstCommands::repairAnsweredYesRestoresAndReopens()
+{
+    Shop shop({erroneous(), checkerAt(3)});
+    QVERIFY(shop.ready);
+    shop.lan.clearLog();
+    OnModal<QMessageBox> question([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    QString mac, caption;
+    OnModal<TForm2> reopened([&](TForm2* d) {
+        mac = d->eMac->text();
+        caption = d->windowTitle();
+        d->Button2->click();
+    });
+    shop.doubleClick(QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(question.done);
+    QTRY_VERIFY(reopened.done);
+    const QList<QByteArray> sent = shop.received(kMac2);
+    QCOMPARE(sent.mid(0, 4), (QList<QByteArray>{"L", "I", "E", "X"}));
+    QVERIFY(!shop.lan.checkerByMac(kMac2)->settingsError());
+    QCOMPARE(shop.lan.checkerByMac(kMac2)->restartCount(), 1);
+    QCOMPARE(mac, kMac2);
+    QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
+}
+
+void TstCommands::globalSaveRefusedWhileACheckerIsUnreachable()
+{
+    sim::CheckerConfig mute = checkerAt(3);
+    mute.faults.answerRules = {{"L", "", -1}};
+    Shop shop({checkerAt(2), mute}, 100);
+    QVERIFY(shop.ready);
+    const int before = shop.echoes();
+    BoxCloser box;
+    box.arm();
+    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text,
+             QStringLiteral("Funkcja niedostępna ponieważ nie wszystkie sprawdzarki mają prawidłowe IP."));
+    QVERIFY(!shop.form->Form2->isVisible());
+    // A plain box of a command: closing it refreshes the list.
+    QTRY_COMPARE(shop.echoes(), before + 1);
+}
+
+void TstCommands::globalSaveOpensTheDialogForEveryChecker()
+{
+    Shop shop({configured(2), configured(3)});
+    QVERIFY(shop.ready);
+    QString caption, server, mask, router;
+    bool singleShown = true, boxesTicked = false;
+    OnModal<TForm2> user([&](TForm2* d) {
+        caption = d->windowTitle();
+        server = d->mIPSerw->IPString();
+        mask = d->mSubnet->IPString();
+        router = d->mRIP->IPString();
+        singleShown = d->eMac->isVisible() || d->mIPSpr->isVisible() || d->Label11->isVisible() ||
+                      d->Label2->isVisible();
+        boxesTicked = true;
+        for (QCheckBox* change : {d->cbZmien1, d->cbZmien2, d->cbZmien3})
+            boxesTicked = boxesTicked && change->isVisible() && change->isChecked();
+        d->Button2->click();
+    });
+    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QCOMPARE(caption, QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
+    QCOMPARE(server, QStringLiteral("0.0.0.0"));
+    QCOMPARE(mask, QStringLiteral("0.0.0.0"));
+    QCOMPARE(router, QStringLiteral("0.0.0.0"));
+    QVERIFY(!singleShown);
+    QVERIFY(boxesTicked);
+}
+
+void TstCommands::boxOverADialogBelongsToIt()
+{
+    Shop shop({configured(2)});
+    QVERIFY(shop.ready);
+    BoxCloser box;
+    int echoesAfterBox = -1;
+    bool dialogActiveAgain = false;
+    OnModal<TForm2> user([&](TForm2* d) {
+        for (QCheckBox* change : {d->cbZmien1, d->cbZmien2, d->cbZmien3})
+            change->setChecked(false);
+        box.arm();
+        d->Button1->click();
+        dialogActiveAgain = QTest::qWaitFor([d] { return QApplication::activeWindow() == d; });
+        QTest::qWait(50);
+        echoesAfterBox = shop.echoes();
+        d->Button2->click();
+    });
+    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QCOMPARE(box.text, QStringLiteral("Brak danych do zapisania"));
+    QCOMPARE(box.parent.data(), static_cast<QWidget*>(shop.form->Form2));
+    QVERIFY(dialogActiveAgain);
+    QCOMPARE(echoesAfterBox, 1); // no refresh under the open dialog
+}
+
+QTEST_MAIN(TstCommands)
+#include "tst_commands.moc"
