@@ -85,7 +85,8 @@ void TstEnding::closingTheWindowRestartsEveryListedChecker()
     TForm1 form(fastSettings(lan));
     form.show();
     QTRY_VERIFY(form.lvIP->topLevelItemCount() == 3 && form.bPobierzIP->isEnabled());
-    QTRY_VERIFY(std::all_of(lan.checkers().begin(), lan.checkers().end(), [](const sim::SimulatedChecker* c) {
+    const QList<sim::SimulatedChecker*> checkers = lan.checkers();
+    QTRY_VERIFY(std::all_of(checkers.begin(), checkers.end(), [](const sim::SimulatedChecker* c) {
         return c->acknowledgementsReceived() == 1;
     }));
     lan.clearLog();
