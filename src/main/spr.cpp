@@ -179,8 +179,10 @@ void TForm1::hideAfterSetup(QDialog* dialog)
     // it must find DialogSetup still set. Bounded, for a platform that never
     // gives the activation back.
     const QDeadlineTimer deadline(250);
+    QTimer wake; // so that the wait below ends by the deadline if nothing else happens
+    wake.start(10);
     while (QGuiApplication::focusWindow() != windowHandle() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     DialogSetup = false;
 }
