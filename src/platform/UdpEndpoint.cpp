@@ -48,6 +48,7 @@ int wsaErrorFromBind(QAbstractSocket::SocketError error)
         return 10022;
     }
 }
+
 // `address` laid out as inetAddr gives it: the first octet in the lowest byte.
 sockaddr_in socketAddress(std::uint32_t address, quint16 port)
 {
