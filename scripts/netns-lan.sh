@@ -38,7 +38,8 @@ up() {
     ip -n "$TOOL_NS" link set lo up
     ip -n "$TOOL_NS" addr add "$SUBNET.1/24" dev "$TOOL_IF"
     ip -n "$TOOL_NS" link set "$TOOL_IF" up
-    # A broadcast to 255.255.255.255 needs a route; the veth is the only way out.
+    # The tool's own broadcast needs no route, but one sent to an address given
+    # with --broadcast goes where the routing table says: the veth is the only way out.
     ip -n "$TOOL_NS" route add default dev "$TOOL_IF"
 
     ip -n "$LAN_NS" link set lo up

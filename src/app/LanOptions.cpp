@@ -48,7 +48,8 @@ void LanOptions::addTo(QCommandLineParser& parser)
         {QString::fromLatin1(kCount), QStringLiteral("Z --simulate: zwykły sklep z n sprawdzarkami."),
          QStringLiteral("n")},
         {QString::fromLatin1(kBroadcast),
-         QStringLiteral("Adres rozgłoszeniowy wyszukiwania (domyślnie 255.255.255.255)."),
+         QStringLiteral("Adres rozgłoszeniowy wyszukiwania (domyślnie 255.255.255.255 przez każdy "
+                        "interfejs sieciowy; podany adres jest wysyłany zgodnie z tablicą routingu)."),
          QStringLiteral("adres")},
         {QString::fromLatin1(kModulePort), QStringLiteral("Port rozkazów modułów (domyślnie 65535)."),
          QStringLiteral("port")},
@@ -86,7 +87,9 @@ bool LanOptions::read(const QCommandLineParser& parser, QString* error)
             *error = QStringLiteral("Nieprawidłowy adres --broadcast: %1").arg(address);
             return false;
         }
+        // The technician named one address: exactly that one, however many interfaces there are.
         m_settings.broadcastAddress = address;
+        m_settings.broadcastOnEveryInterface = false;
     }
     return readPort(parser, kModulePort, m_settings.modulePort, error) &&
            readPort(parser, kCheckerPort, m_settings.checkerPort, error) &&
@@ -114,6 +117,7 @@ bool LanOptions::startSimulation(QObject* parent, QString* error)
     if (!m_lan->start(QStringLiteral("127.255.255.255"), 0, 0, error))
         return false;
     m_settings.broadcastAddress = m_lan->broadcastAddress();
+    m_settings.broadcastOnEveryInterface = false;
     m_settings.modulePort = m_lan->modulePort();
     m_settings.checkerPort = m_lan->checkerPort();
     // Free local ports, so that a demo never collides with a real tool or another demo.

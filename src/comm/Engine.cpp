@@ -9,6 +9,7 @@ Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* pare
       m_commandSocket(new platform::UdpEndpoint(settings.initialCommandPort, true, this)),
       m_checkerSocket(new platform::UdpEndpoint(settings.localCheckerPort, false, this))
 {
+    m_commandSocket->setBroadcastOnEveryInterface(m_settings.broadcastOnEveryInterface);
     // A coarse timer fires up to 5 % early; the reply timeout is a protocol figure.
     m_timeout.setTimerType(Qt::PreciseTimer);
     m_timeout.setSingleShot(true);

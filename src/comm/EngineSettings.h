@@ -16,6 +16,11 @@ struct EngineSettings {
     int saveSettleWaitMs = 2000; // after a save, while the restarted modules come back
 
     QString broadcastAddress = QStringLiteral("255.255.255.255");
+    // A broadcast to 255.255.255.255 leaves out of every interface that can carry
+    // it: a laptop on Wi-Fi and the shop's cable, or on a shop LAN without a
+    // gateway, still reaches the checkers. Off, or any other broadcast address:
+    // sent to that address alone, where the routing table sends it.
+    bool broadcastOnEveryInterface = true;
     quint16 modulePort = 65535;
     quint16 checkerPort = 1001;
     // The command socket is defined with 1154 and moved to 1153 by the first

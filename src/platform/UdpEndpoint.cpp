@@ -5,8 +5,12 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -14,11 +18,14 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #endif
 
 namespace platform {
 
 namespace {
+const char kLimitedBroadcast[] = "255.255.255.255";
+
 int lastSocketErrno()
 {
 #ifdef _WIN32
@@ -40,6 +47,42 @@ int wsaErrorFromBind(QAbstractSocket::SocketError error)
     default:
         return 10022;
     }
+}
+
+// `address` laid out as inetAddr gives it: the first octet in the lowest byte.
+sockaddr_in socketAddress(std::uint32_t address, quint16 port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl((static_cast<std::uint32_t>(octet(address, 0)) << 24) |
+                               (static_cast<std::uint32_t>(octet(address, 1)) << 16) |
+                               (static_cast<std::uint32_t>(octet(address, 2)) << 8) |
+                               static_cast<std::uint32_t>(octet(address, 3)));
+    return to;
+}
+
+bool hasIpv4Address(const QNetworkInterface& iface)
+{
+    const QList<QNetworkAddressEntry> entries = iface.addressEntries();
+    return std::any_of(entries.begin(), entries.end(), [](const QNetworkAddressEntry& entry) {
+        return entry.ip().protocol() == QAbstractSocket::IPv4Protocol;
+    });
+}
+
+// The interfaces a limited broadcast can leave by, as the system's own indexes.
+// One without an IPv4 address is left out: the answers would be sent to a
+// source address that is not on its segment and could not come back.
+QList<int> broadcastInterfaces()
+{
+    QList<int> indexes;
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        const QNetworkInterface::InterfaceFlags flags = iface.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::CanBroadcast) &&
+            !flags.testFlag(QNetworkInterface::IsLoopBack) && hasIpv4Address(iface))
+            indexes << iface.index();
+    }
+    return indexes;
 }
 } // namespace
 
@@ -96,27 +139,91 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
 {
     if (!ensureOpen())
         return false;
+    const bool limitedBroadcast = address == QLatin1String(kLimitedBroadcast);
     const std::uint32_t value = inetAddr(address);
-    if (value == kAddressNone && address != QLatin1String("255.255.255.255")) {
+    if (value == kAddressNone && !limitedBroadcast) {
         fail("Send failed", kWsaAddressNotAvailable);
         return false;
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl((static_cast<std::uint32_t>(octet(value, 0)) << 24) |
-                               (static_cast<std::uint32_t>(octet(value, 1)) << 16) |
-                               (static_cast<std::uint32_t>(octet(value, 2)) << 8) |
-                               static_cast<std::uint32_t>(octet(value, 3)));
+    if (limitedBroadcast && m_broadcastOnEveryInterface)
+        return broadcastOnEveryInterface(payload, port);
+    const int error = sendTo(payload, value, port);
+    if (error != 0) {
+        fail("Send failed", error);
+        return false;
+    }
+    return true;
+}
+
+int UdpEndpoint::sendTo(const QByteArray& payload, std::uint32_t address, quint16 port)
+{
+    const sockaddr_in to = socketAddress(address, port);
     // Sent on the descriptor itself so that the failure's own errno reaches the technician.
     const auto sent =
         ::sendto(m_socket->socketDescriptor(), payload.constData(), static_cast<size_t>(payload.size()), 0,
                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (sent < 0) {
-        fail("Send failed", wsaErrorFromErrno(lastSocketErrno()));
-        return false;
+    return sent < 0 ? wsaErrorFromErrno(lastSocketErrno()) : 0;
+}
+
+// The interface is named in the datagram's packet info: the kernel then sends
+// it out of that interface whatever the routing table says, with the
+// interface's own address as the source, and even with no route at all.
+int UdpEndpoint::sendOutOf(int interfaceIndex, const QByteArray& payload, quint16 port)
+{
+#ifdef __linux__
+    sockaddr_in to = socketAddress(kAddressNone, port);
+    iovec data{const_cast<char*>(payload.constData()), static_cast<size_t>(payload.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = interfaceIndex;
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    // Sent by hand rather than through Qt for the same reason as sendTo: the errno.
+    return ::sendmsg(m_socket->socketDescriptor(), &message, 0) < 0 ? wsaErrorFromErrno(lastSocketErrno())
+                                                                    : 0;
+#else
+    // Qt puts the interface into the packet info itself (WSASendMsg on Windows);
+    // the socket library's own error is still the last one when it returns.
+    QNetworkDatagram datagram(payload, QHostAddress(QHostAddress::Broadcast), port);
+    datagram.setInterfaceIndex(static_cast<uint>(interfaceIndex));
+    return m_socket->writeDatagram(datagram) < 0 ? wsaErrorFromErrno(lastSocketErrno()) : 0;
+#endif
+}
+
+bool UdpEndpoint::broadcastOnEveryInterface(const QByteArray& payload, quint16 port)
+{
+    const QList<int> interfaces = broadcastInterfaces();
+    if (interfaces.isEmpty()) {
+        // Nothing to choose from: left to the routing table, as on any machine before.
+        const int error = sendTo(payload, kAddressNone, port);
+        if (error != 0)
+            fail("Send failed", error);
+        return error == 0;
     }
-    return true;
+    // One interface that takes it is enough: the checkers behind it can answer,
+    // and a cable that is unplugged must not end the program.
+    bool carried = false;
+    int lastError = 0;
+    for (const int index : interfaces) {
+        const int error = sendOutOf(index, payload, port);
+        if (error == 0)
+            carried = true;
+        else
+            lastError = error;
+    }
+    if (!carried)
+        fail("Send failed", lastError);
+    return carried;
 }
 
 void UdpEndpoint::readPending()

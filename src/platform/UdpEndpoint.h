@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
 class QUdpSocket;
 
 namespace platform {
@@ -27,8 +29,16 @@ public:
     quint16 boundPort() const;
     bool isOpen() const;
 
+    // On: a datagram to the limited broadcast 255.255.255.255 leaves once out of
+    // every interface that can carry it (see send), instead of only out of the
+    // one the routing table picks, which is none on a LAN without a gateway.
+    void setBroadcastOnEveryInterface(bool on) { m_broadcastOnEveryInterface = on; }
+
     // Sends exactly these bytes as one datagram to a dotted address. Returns false
-    // when the send failed; socketError has then been emitted already.
+    // when the send failed; socketError has then been emitted already. With
+    // broadcasting on every interface, a limited broadcast fails only when no
+    // interface took it, with the error of the last one tried; on a machine with
+    // no such interface it is sent as any other datagram.
     bool send(const QByteArray& payload, const QString& address, quint16 port);
 
     void close();
@@ -40,12 +50,17 @@ signals:
 
 private:
     bool ensureOpen();
+    // These return 0 or the WinSock number of the failure.
+    int sendTo(const QByteArray& payload, std::uint32_t address, quint16 port);
+    int sendOutOf(int interfaceIndex, const QByteArray& payload, quint16 port);
+    bool broadcastOnEveryInterface(const QByteArray& payload, quint16 port);
     void readPending();
     void fail(const char* step, int wsaError);
 
     QUdpSocket* m_socket = nullptr;
     quint16 m_localPort;
     bool m_allowBroadcast;
+    bool m_broadcastOnEveryInterface = false;
 };
 
 } // namespace platform
