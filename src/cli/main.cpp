@@ -8,11 +8,21 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
-#define isatty _isatty
-#define fileno _fileno
 #else
 #include <unistd.h>
 #endif
+
+namespace {
+// Progress is for a person watching, not for a file or a pipe.
+bool standardErrorIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -22,6 +32,6 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     cli::Environment environment;
-    environment.progress = isatty(fileno(stderr)) != 0;
+    environment.progress = standardErrorIsTerminal();
     return cli::runCli(app.arguments().mid(1), out, err, environment);
 }
