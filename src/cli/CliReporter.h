@@ -2,28 +2,32 @@
 
 #include "comm/Reporter.h"
 
-#include <QList>
 #include <QTextStream>
 
-// Reports to a terminal: messages go to standard error as they come, the list
-// is printed as a table once it is complete.
+// Reports to a terminal: the core's messages go to standard error as they
+// come; progress goes there too, and only when it is wanted (a terminal, no
+// --quiet), so that standard output carries nothing but the results.
 class CliReporter : public Reporter {
 public:
-    CliReporter(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
+    CliReporter(QTextStream& err, bool progress) : m_err(err), m_progress(progress) {}
 
     void showMessage(const QString& text) override;
     void showSocketWarning(const QString& text) override;
     void terminate() override { m_terminated = true; }
-    void clearRows() override { m_rows.clear(); }
-    void appendRow(const DeviceRow& row) override { m_rows << row; }
-    void setRowType(int row, const QString& text) override;
+    void clearRows() override;
+    void stepProgress() override;
+    void checkerStarted(int number, int count, const QString& ip) override;
+
+    // A line of progress of the command line's own.
+    void progress(const QString& text);
+    // Ends the line that the steps of the last checker were drawn on.
+    void endProgressLine();
 
     bool terminated() const { return m_terminated; }
-    void printTable(const DeviceTable& devices) const;
 
 private:
-    QTextStream& m_out;
     QTextStream& m_err;
-    QList<DeviceRow> m_rows;
+    bool m_progress;
+    bool m_lineOpen = false;
     bool m_terminated = false;
 };

@@ -33,6 +33,10 @@ void Engine::queryCheckerTypes(int run)
             if (type.threeLineMode)
                 Devices[i].ThreeLineMode = *type.threeLineMode ? 1 : 0;
         }
+        if (i - 1 < m_listRows.size()) {
+            m_listRows[i - 1].hasTypeText = true;
+            m_listRows[i - 1].typeText = text;
+        }
         m_reporter.setRowType(i - 1, text);
     }
 }

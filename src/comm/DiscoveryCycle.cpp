@@ -16,6 +16,7 @@ void Engine::StartDiscovery()
     // Whatever refresh was running is superseded from here on: the table it
     // works on is about to be cleared.
     ++m_discoveryRun;
+    m_listRows.clear();
     m_reporter.clearRows();
     for (int i = 1; i <= kSlotCount; ++i) {
         NumerIP& slot = Devices[i];
@@ -98,8 +99,10 @@ void Engine::FillDeviceList()
 {
     SortDevices(Devices);
     for (int i = 1; i <= kSlotCount; ++i) {
-        if (Devices[i].inUse())
-            m_reporter.appendRow(RowFor(Devices[i]));
+        if (Devices[i].inUse()) {
+            m_listRows << RowFor(Devices[i]);
+            m_reporter.appendRow(m_listRows.last());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "EngineSettings.h"
 #include "ReplyJudge.h"
 #include "Reporter.h"
+#include "ScanResult.h"
 #include "TibboProtocol.h"
 #include "devices.h"
 
@@ -84,6 +85,10 @@ public:
     // another refresh superseded it or the program is ending; the table and
     // the list then belong to whoever came after.
     bool RunDiscoveryCycle();
+    // The rows the last refresh reported, as the list shows them.
+    const QList<DeviceRow>& ListRows() const { return m_listRows; }
+    // The checkers of the last refresh in the list's order, for a front end to show its own way.
+    QList<CheckerRecord> ScanResult() const { return CheckerRecords(Devices, m_listRows); }
 
     // Restarts every listed module without waiting for answers, then closes
     // both sockets; the program is ending from then on.
@@ -159,6 +164,7 @@ private:
     static QString settingValue(const Outcome& outcome);
 
     Reporter& m_reporter;
+    QList<DeviceRow> m_listRows;
     EngineSettings m_settings;
     platform::UdpEndpoint* m_commandSocket;
     platform::UdpEndpoint* m_checkerSocket;

@@ -24,6 +24,14 @@ public:
     // Both address phases of a refresh are over; `bothSucceeded` when every checker answered both.
     virtual void addressPhasesEnded(bool bothSucceeded) { (void)bothSucceeded; }
     virtual void stepProgress() {}
+    // A write or an address change that goes through the checkers one by one
+    // begins on checker `number` of `count` (from 1), at address `ip`.
+    virtual void checkerStarted(int number, int count, const QString& ip)
+    {
+        (void)number;
+        (void)count;
+        (void)ip;
+    }
     virtual void clearRows() {}
     virtual void appendRow(const DeviceRow& row) { (void)row; }
     virtual void setRowType(int row, const QString& text)

@@ -66,6 +66,29 @@ RegistryFailure readNtNetwork(platform::SystemSettings& system, QStringList& mas
     return std::nullopt;
 }
 
+RegistryFailure detectFrom(const QStringList& parameters, platform::SystemSettings& system,
+                           Reporter& reporter, QStringList& masks, QStringList& addresses,
+                           DetectionSource& searched)
+{
+    CommandLineNetwork local;
+    if (ReadCommandLineNetwork(parameters, local, reporter)) {
+        masks << local.LocalMask;
+        addresses << local.LocalIp;
+        searched = DetectionSource::CommandLine;
+        return std::nullopt;
+    }
+    const platform::PlatformVersion version = system.version();
+    if (version.platformId == platform::kPlatformWindows) {
+        searched = DetectionSource::Windows95Registry;
+        return readWindows95Network(system, masks, addresses);
+    }
+    if (version.platformId == platform::kPlatformNt && !(version.major == 3 && version.minor == 51)) {
+        searched = DetectionSource::NtInterfaces;
+        return readNtNetwork(system, masks, addresses);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ReadCommandLineNetwork(const QStringList& parameters, CommandLineNetwork& local, Reporter& reporter)
@@ -88,22 +111,16 @@ bool ReadCommandLineNetwork(const QStringList& parameters, CommandLineNetwork& l
 }
 
 RegistryFailure DetectLocalNetwork(const QStringList& parameters, platform::SystemSettings& system,
-                                   Reporter& reporter, QStringList& masks, QStringList& addresses)
+                                   Reporter& reporter, QStringList& masks, QStringList& addresses,
+                                   DetectionSource* source)
 {
     masks.clear();
     addresses.clear();
-    CommandLineNetwork local;
-    if (ReadCommandLineNetwork(parameters, local, reporter)) {
-        masks << local.LocalMask;
-        addresses << local.LocalIp;
-        return std::nullopt;
-    }
-    const platform::PlatformVersion version = system.version();
-    if (version.platformId == platform::kPlatformWindows)
-        return readWindows95Network(system, masks, addresses);
-    if (version.platformId == platform::kPlatformNt && !(version.major == 3 && version.minor == 51))
-        return readNtNetwork(system, masks, addresses);
-    return std::nullopt;
+    DetectionSource searched = DetectionSource::None;
+    const RegistryFailure failure = detectFrom(parameters, system, reporter, masks, addresses, searched);
+    if (source)
+        *source = failure || addresses.isEmpty() ? DetectionSource::None : searched;
+    return failure;
 }
 
 QStringList ResolveHostAddress(platform::SystemSettings& system, const QString& hostName)
@@ -156,12 +173,14 @@ DialogDetection DetectForDialog(const QStringList& parameters, platform::SystemS
 {
     QStringList masks;
     QStringList addresses;
-    if (RegistryFailure failure = DetectLocalNetwork(parameters, system, reporter, masks, addresses))
+    DetectionSource source = DetectionSource::None;
+    if (RegistryFailure failure = DetectLocalNetwork(parameters, system, reporter, masks, addresses, &source))
         return DialogDetection{{}, {}, {}, *failure};
     DialogDetection result;
     result.ip = addresses.value(0);
     result.mask = masks.value(0);
     result.message = MissingSettingsMessage(result.ip, result.mask);
+    result.source = source;
     return result;
 }
 

@@ -27,13 +27,23 @@ struct CommandLineNetwork {
 using RegistryFailure = std::optional<QString>;
 
 // The first two of the program's positional parameters, when both are given.
+// Where a detection found what it found.
+enum class DetectionSource {
+    None,              // nothing was found
+    CommandLine,       // both from the two parameters
+    Windows95Registry, // both from an adapter's key of the Windows 95 family
+    NtInterfaces,      // the address of this computer's name, the mask of the interface that has it
+};
+
 // A refused address or mask is reported through `reporter` and gives false.
 bool ReadCommandLineNetwork(const QStringList& parameters, CommandLineNetwork& local, Reporter& reporter);
 
 // Fills the two lists, parallel (entry i of both belongs to one adapter).
-// Only the first entry of each is used by the dialog.
+// Only the first entry of each is used by the dialog. `source`, when given,
+// tells where the entries came from.
 RegistryFailure DetectLocalNetwork(const QStringList& parameters, platform::SystemSettings& system,
-                                   Reporter& reporter, QStringList& masks, QStringList& addresses);
+                                   Reporter& reporter, QStringList& masks, QStringList& addresses,
+                                   DetectionSource* source = nullptr);
 
 // The first IPv4 address of the named host, or no entry when the look-up
 // fails; the empty name stands for this computer.
@@ -48,6 +58,7 @@ struct DialogDetection {
     QString mask;    // for "Maska podsieci"; empty: it keeps its text
     QString message; // the one box to show once the fields are written; empty: none
     QString failure; // the registry's error text for the general error report; when set, nothing else is
+    DetectionSource source = DetectionSource::None;
 };
 
 // The box that tells what was not detected, lines joined by line feeds; empty when both were.

@@ -119,4 +119,24 @@ int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString
     return tibbo::kSuccess;
 }
 
+QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
+                                      const QString& routerIp, int modeIndex)
+{
+    // A copy: a refresh started during the write's waits refills the table.
+    const DeviceTable checkers = engine.Devices;
+    int count = 0;
+    for (const NumerIP& checker : checkers)
+        count += checker.inUse() ? 1 : 0;
+    QList<WriteOutcome> outcomes;
+    for (const NumerIP& checker : checkers) {
+        if (!checker.inUse())
+            continue;
+        engine.reporter().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
+        const int code = WriteCheckerSettings(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
+                                              routerIp, modeIndex, modeIndex >= 0 && checker.ModeCapable);
+        outcomes << WriteOutcome{checker.IP, checker.MAC, code};
+    }
+    return outcomes;
+}
+
 } // namespace config

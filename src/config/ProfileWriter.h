@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Engine;
@@ -17,5 +18,18 @@ namespace config {
 int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
                          const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
                          bool modeCapable);
+
+// How the write to one checker ended: 0, or the code of its first failure.
+struct WriteOutcome {
+    QString ip;
+    QString mac;
+    int code = 0;
+};
+
+// Writes the profile to every checker of the table in table order, each under
+// its present address; a failure is shown and the next checker follows.
+// modeIndex -1 sends no mode frame; otherwise the mode-capable checkers get it.
+QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
+                                      const QString& routerIp, int modeIndex);
 
 } // namespace config

@@ -24,9 +24,6 @@ public:
 protected:
     AddressDialog(Engine& engine, MainWindowAccess main, QWidget* parent);
 
-    // A module is given its address up to this many times, while it keeps answering.
-    static constexpr int kAssignRepeats = 5;
-
     TRIPEdit* makeAddressField(const char* objectName, const QRect& geometry);
     // The buttons come after the address field in the tab order.
     void placeButtons(int y, int cofnijX, int zapiszX);

@@ -1,8 +1,7 @@
 #include "ChangeIpDialog.h"
 
 #include "comm/Engine.h"
-#include "comm/TibboProtocol.h"
-#include "config/AddressRules.h"
+#include "config/AddressAssignment.h"
 #include "controls/RIPEdit.h"
 
 #include <QLabel>
@@ -35,14 +34,10 @@ void TForm3::FormCreate()
 
 void TForm3::bZapiszClick()
 {
-    if (!config::IsAcceptableCheckerIp(reIP->IPString())) {
-        showMessage(QStringLiteral("Bad price checker's IP"));
-        return;
-    }
-    // Sent as the field shows it: a module reads "010" as ten, which is what the technician sees.
-    const int code = m_engine.AssignIpByMac(reIP->IPString(), Label2->text(), kAssignRepeats);
-    if (code != tibbo::kSuccess) {
-        showMessage(tibbo::ErrorText(code));
+    const config::AssignmentOutcome outcome =
+        config::ChangeCheckerIp(m_engine, reIP->IPString(), Label2->text());
+    if (!outcome.message.isEmpty()) {
+        showMessage(outcome.message);
         return;
     }
     // Blocks on purpose: the module settles on its new address before the refresh's echo, and no

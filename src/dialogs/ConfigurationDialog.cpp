@@ -3,9 +3,9 @@
 #include "comm/Engine.h"
 #include "config/LocalNetwork.h"
 #include "config/ProfileWriter.h"
+#include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
 #include "controls/RIPEdit.h"
-#include "platform/InetAddress.h"
 #include "platform/SystemSettings.h"
 
 #include <QButtonGroup>
@@ -23,7 +23,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -48,30 +47,6 @@ template <typename Widget> Widget* place(QWidget* parent, const char* name, int 
     widget->setObjectName(QString::fromLatin1(name));
     widget->move(x, y);
     return widget;
-}
-
-// The parser returns all ones for a text it rejects, so neither a broadcast nor
-// a zero address passes, whatever way it was typed.
-bool isUsableAddress(const QString& text)
-{
-    const std::uint32_t value = platform::inetAddr(text);
-    return value != 0 && value != platform::kAddressNone;
-}
-
-struct AddressCheck {
-    bool wanted;
-    const QString& text;
-    const char* refusal;
-};
-
-// The refusal of the first wanted address that is not usable, in the order given.
-std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
-{
-    for (const AddressCheck& check : checks) {
-        if (check.wanted && !isUsableAddress(check.text))
-            return QString::fromUtf8(check.refusal);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -240,19 +215,13 @@ void TForm2::Button1Click()
 
 void TForm2::saveToEveryChecker()
 {
-    const QString server = cbZmien1->isChecked() ? mIPSerw->IPString() : QString();
-    const QString mask = cbZmien2->isChecked() ? mSubnet->IPString() : QString();
-    const QString router = cbZmien3->isChecked() ? mRIP->IPString() : QString();
-    if (server.isEmpty() && mask.isEmpty() && router.isEmpty()) {
-        showMessage(QStringLiteral("Brak danych do zapisania"));
-        return;
-    }
-    const std::optional<QString> refusal = firstRefusal({
-        {cbZmien2->isChecked(), mask, "Błędna maska podsieci"},
-        {cbZmien1->isChecked(), server, "Błędny numer IP serwera sprawdzarek"},
-        {cbZmien3->isChecked(), router, "Błędny numer IP routera"},
-    });
-    if (refusal) {
+    const auto wanted = [](QCheckBox* change, TRIPEdit* edit) {
+        return change->isChecked() ? std::optional<QString>(edit->IPString()) : std::nullopt;
+    };
+    const std::optional<QString> server = wanted(cbZmien1, mIPSerw);
+    const std::optional<QString> mask = wanted(cbZmien2, mSubnet);
+    const std::optional<QString> router = wanted(cbZmien3, mRIP);
+    if (const std::optional<QString> refusal = config::GlobalSaveRefusal(server, mask, router)) {
         showMessage(*refusal);
         return;
     }
@@ -260,14 +229,8 @@ void TForm2::saveToEveryChecker()
     // mode of the checker last configured alone, not one meant for them all.
     const int modeIndex = rgTryb->isHidden() ? -1 : rgTrybItemIndex();
     pbZapis->show();
-    for (int i = 1; i <= kSlotCount; ++i) {
-        // A copy: the table may be read again during the write's waits.
-        const NumerIP checker = m_engine.Devices[i];
-        if (!checker.inUse())
-            continue;
-        config::WriteCheckerSettings(m_engine, checker.IP, checker.IP, checker.MAC, server, mask, router,
-                                     modeIndex, modeIndex >= 0 && checker.ModeCapable);
-    }
+    config::WriteEveryChecker(m_engine, server.value_or(QString()), mask.value_or(QString()),
+                              router.value_or(QString()), modeIndex);
     finishSave(true);
 }
 
@@ -277,13 +240,7 @@ void TForm2::saveToSelectedChecker()
     const QString mask = mSubnet->IPString();
     const QString server = mIPSerw->IPString();
     const QString router = mRIP->IPString();
-    const std::optional<QString> refusal = firstRefusal({
-        {true, ip, "Błędny numer IP sprawdzarki"},
-        {true, mask, "Błędna maska podsieci"},
-        {true, router, "Błędny numer IP routera"},
-        {true, server, "Błędny numer IP serwera sprawdzarek"},
-    });
-    if (refusal) {
+    if (const std::optional<QString> refusal = config::SingleSaveRefusal(ip, mask, router, server)) {
         showMessage(*refusal);
         return;
     }
@@ -297,7 +254,7 @@ void TForm2::saveToSelectedChecker()
                                                         router, rgTrybItemIndex(), checker->ModeCapable)
                          : -1;
     if (code != 0)
-        showMessage(QStringLiteral("Parametry sprawdzarki nie zostały zapisane prawidłowo"));
+        showMessage(config::kSingleSaveFailed);
     finishSave(code == 0);
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "devices.h"
+
+#include <QList>
+#include <QString>
+
+// One checker as the last refresh left it: what the list shows of it and what
+// the table knows besides. Every front end shows these its own way.
+struct CheckerRecord {
+    enum class State { Reachable, NotReachable, SettingsError };
+
+    QString ip;
+    QString server;
+    QString router;
+    QString mac;
+    QString type; // the type column's text; empty when the column shows none
+    State state = State::NotReachable;
+    bool modeCapable = false;
+    bool threeLineMode = false;
+};
+
+// The checkers of a refresh in the list's order: row n is slot n+1 of `devices`.
+QList<CheckerRecord> CheckerRecords(const DeviceTable& devices, const QList<DeviceRow>& rows);

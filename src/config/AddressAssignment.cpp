@@ -1,0 +1,89 @@
+#include "AddressAssignment.h"
+
+#include "AddressRules.h"
+#include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
+#include "platform/InetAddress.h"
+
+namespace config {
+
+namespace {
+
+std::uint32_t nextInLastOctet(std::uint32_t value)
+{
+    const std::uint32_t last = (static_cast<std::uint32_t>(platform::octet(value, 3)) + 1) & 0xFFu;
+    return (value & 0x00FFFFFFu) | (last << 24);
+}
+
+AssignmentOutcome refused(const QString& message)
+{
+    AssignmentOutcome outcome;
+    outcome.message = message;
+    outcome.refused = true;
+    return outcome;
+}
+
+// Records the change; false when it failed, with the outcome's code and message set.
+bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
+{
+    change.code = engine.AssignIpByMac(change.newIp, change.mac, kAssignRepeats);
+    outcome.changes << change;
+    if (change.code == tibbo::kSuccess)
+        return true;
+    outcome.code = change.code;
+    outcome.message = tibbo::ErrorText(change.code);
+    return false;
+}
+
+} // namespace
+
+NumberingPlan::NumberingPlan(const QString& start) : m_value(platform::inetAddr(start)) {}
+
+// Stepping the last octet alone runs into the subnet's broadcast and network
+// addresses, which no checker can use: they are passed over. The last octet
+// has 256 values, so a search that comes back to where it began gives up.
+std::optional<QString> NumberingPlan::next()
+{
+    for (int step = 0; step < 256; ++step) {
+        const QString address = platform::inetNtoa(m_value);
+        m_value = nextInLastOctet(m_value);
+        if (IsAcceptableCheckerIp(address))
+            return address;
+    }
+    return std::nullopt;
+}
+
+AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QString& mac)
+{
+    if (!IsAcceptableCheckerIp(newIp))
+        return refused(kBadCheckerIp);
+    AssignmentOutcome outcome;
+    assign(engine, outcome, AddressChange{mac, QString(), newIp});
+    return outcome;
+}
+
+AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start)
+{
+    if (!IsAcceptableCheckerIp(start))
+        return refused(kBadStartingAddress);
+    int count = 0;
+    while (count + 1 < kSlotCount && engine.Devices[count + 1].inUse())
+        ++count;
+    NumberingPlan plan(start);
+    AssignmentOutcome outcome;
+    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
+        const std::optional<QString> address = plan.next();
+        if (!address) {
+            outcome.message = kBadStartingAddress;
+            return outcome;
+        }
+        // Copied: a refresh started during the wait refills the table.
+        const NumerIP checker = engine.Devices[slot];
+        engine.reporter().checkerStarted(slot, count, checker.IP);
+        if (!assign(engine, outcome, AddressChange{checker.MAC, checker.IP, *address}))
+            return outcome;
+    }
+    return outcome;
+}
+
+} // namespace config

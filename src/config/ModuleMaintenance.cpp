@@ -1,0 +1,32 @@
+#include "ModuleMaintenance.h"
+
+#include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
+
+namespace config {
+
+namespace {
+constexpr int kRepairTries = 1;
+constexpr int kLoginTries = 3;
+} // namespace
+
+int RepairModule(Engine& engine, const QString& ip)
+{
+    for (const QByteArray& command : {tibbo::loginCommand(), tibbo::factorySettingsCommand()}) {
+        const int code = engine.SendTibboCommand(ip, command, kRepairTries, false);
+        if (code != tibbo::kSuccess)
+            return code;
+    }
+    engine.SendTibboCommand(ip, tibbo::restartCommand(), kRepairTries, false);
+    return tibbo::kSuccess;
+}
+
+int RestartModule(Engine& engine, const QString& ip)
+{
+    const int login = engine.SendTibboCommand(ip, tibbo::loginCommand(), kLoginTries, false);
+    if (login == tibbo::kSuccess)
+        engine.SendCommandWithoutAnswer(ip, tibbo::restartCommand());
+    return login;
+}
+
+} // namespace config

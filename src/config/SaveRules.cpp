@@ -1,0 +1,73 @@
+#include "SaveRules.h"
+
+#include "platform/InetAddress.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace config {
+
+namespace {
+
+struct AddressCheck {
+    bool wanted;
+    const QString& text;
+    const char* refusal;
+};
+
+std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
+{
+    for (const AddressCheck& check : checks) {
+        if (check.wanted && !IsUsableAddress(check.text))
+            return QString::fromUtf8(check.refusal);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The parser returns all ones for a text it rejects, so neither a broadcast nor
+// a zero address passes, whatever way it was typed.
+bool IsUsableAddress(const QString& text)
+{
+    const std::uint32_t value = platform::inetAddr(text);
+    return value != 0 && value != platform::kAddressNone;
+}
+
+std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,
+                                         const QString& server)
+{
+    return firstRefusal({
+        {true, ip, "Błędny numer IP sprawdzarki"},
+        {true, mask, "Błędna maska podsieci"},
+        {true, router, "Błędny numer IP routera"},
+        {true, server, "Błędny numer IP serwera sprawdzarek"},
+    });
+}
+
+std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
+                                         const std::optional<QString>& mask,
+                                         const std::optional<QString>& router)
+{
+    if (server.value_or(QString()).isEmpty() && mask.value_or(QString()).isEmpty() &&
+        router.value_or(QString()).isEmpty())
+        return QStringLiteral("Brak danych do zapisania");
+    const QString none;
+    return firstRefusal({
+        {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci"},
+        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek"},
+        {router.has_value(), router ? *router : none, "Błędny numer IP routera"},
+    });
+}
+
+std::optional<QString> GlobalSaveUnavailable(const DeviceTable& devices)
+{
+    for (int i = 1; i <= kSlotCount; ++i) {
+        if (devices[i].inUse() && !devices[i].Reachable)
+            return QStringLiteral(
+                "Funkcja niedostępna ponieważ nie wszystkie sprawdzarki mają prawidłowe IP.");
+    }
+    return std::nullopt;
+}
+
+} // namespace config
