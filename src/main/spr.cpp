@@ -7,6 +7,8 @@
 #include "dialogs/NumberAllDialog.h"
 #include "platform/InetAddress.h"
 
+#include "config/ModuleMaintenance.h"
+#include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
 
 #include <QApplication>
@@ -216,12 +218,9 @@ void TForm1::bUstawWszClick()
 {
     if (selectedSlot() == 0)
         return;
-    for (int i = 1; i <= kSlotCount; ++i) {
-        if (m_engine.Devices[i].inUse() && !m_engine.Devices[i].Reachable) {
-            showCommandMessage(QStringLiteral("Funkcja niedostępna ponieważ nie wszystkie sprawdzarki mają "
-                                              "prawidłowe IP."));
-            return;
-        }
+    if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine.Devices)) {
+        showCommandMessage(*refusal);
+        return;
     }
     Form2->setEnabled(true);
     Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
@@ -289,15 +288,11 @@ void TForm1::repairModule(int slot)
     markTaskModal(&question);
     if (question.exec() != QMessageBox::Yes)
         return;
-    const QString ip = m_engine.Devices[slot].IP;
-    for (const QByteArray& command : {tibbo::loginCommand(), tibbo::factorySettingsCommand()}) {
-        const int code = m_engine.SendTibboCommand(ip, command, 1, false);
-        if (code != tibbo::kSuccess) {
-            showCommandMessage(tibbo::ErrorText(code));
-            return;
-        }
+    const int code = config::RepairModule(m_engine, m_engine.Devices[slot].IP);
+    if (code != tibbo::kSuccess) {
+        showCommandMessage(tibbo::ErrorText(code));
+        return;
     }
-    m_engine.SendTibboCommand(ip, tibbo::restartCommand(), 1, false);
     const int row = slot - 1;
     bPobierzIPClick();
     if (QTreeWidgetItem* item = lvIP->topLevelItem(row)) {
