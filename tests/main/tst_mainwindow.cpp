@@ -21,6 +21,20 @@ int echoRequests(const sim::SimulatedLan& lan, const QString& mac)
 {
     return static_cast<int>(lan.received(mac, sim::LogEntry::Channel::Module).count("X"));
 }
+// A checker whose module marks its settings as erroneous.
+sim::CheckerConfig erroneousAt(int lastOctet)
+{
+    sim::CheckerConfig c = checkerAt(lastOctet);
+    c.settingsError = true;
+    return c;
+}
+// A checker that never answers the login, and so is not reachable.
+sim::CheckerConfig muteAt(int lastOctet)
+{
+    sim::CheckerConfig c = checkerAt(lastOctet);
+    c.faults.answerRules = {{"L", "", -1}};
+    return c;
+}
 // One checker at 127.0.0.2, its window shown and its first refresh done.
 struct OneCheckerShown {
     sim::SimulatedLan lan;
@@ -129,11 +143,7 @@ void TstMainWindow::firstActivationListsEveryChecker()
     sim::CheckerConfig a = checkerAt(2, '2');
     a.threeLineMode = true;
     a.settings["DI"] = "10.0.0.100";
-    sim::CheckerConfig broken = checkerAt(3);
-    broken.settingsError = true;
-    sim::CheckerConfig mute = checkerAt(4);
-    mute.faults.answerRules = {{"L", "", -1}};
-    for (const auto& c : {a, broken, mute})
+    for (const auto& c : {a, erroneousAt(3), muteAt(4)})
         lan.addChecker(c);
     QVERIFY(lan.start());
 
@@ -193,11 +203,7 @@ void TstMainWindow::everyTextIsWhole()
     sim::CheckerConfig threeLine = checkerAt(9, '2');
     threeLine.threeLineMode = true;
     threeLine.settings["DI"] = "192.168.100.200";
-    sim::CheckerConfig broken = checkerAt(5);
-    broken.settingsError = true;
-    sim::CheckerConfig mute = checkerAt(2);
-    mute.faults.answerRules = {{"L", "", -1}};
-    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), broken, mute})
+    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), erroneousAt(5), muteAt(2)})
         lan.addChecker(c);
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
