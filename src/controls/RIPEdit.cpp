@@ -2,6 +2,8 @@
 
 #include "platform/InetAddress.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <QValidator>
 
 #include <algorithm>
 #include <cstdint>
@@ -79,17 +82,47 @@ constexpr int kFieldPitch = 30;
 constexpr int kEditMarginX = 2;
 constexpr int kEditMarginY = 1;
 
+// A key the keyboard sends as AltGr: Windows reports it as Ctrl+Alt, X11 may
+// report the group switch or nothing at all.
+bool isAltGr(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::GroupSwitchModifier) ||
+           (modifiers & (Qt::ControlModifier | Qt::AltModifier)) == (Qt::ControlModifier | Qt::AltModifier);
+}
+
+std::optional<QChar> printableText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty() || !text.front().isPrint())
+        return std::nullopt;
+    return text.front();
+}
+
+// Alt (or Meta) with a key is a shortcut, never typing, as a Windows edit box
+// sees it: a shortcut of the window has taken it before the field sees it, so
+// one that arrives here is a character key that nothing took, and is refused.
+bool isUnclaimedShortcutKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return (modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !isAltGr(modifiers) && printableText(event);
+}
+
 // The character a key press types as a Windows edit box sees it: Ctrl+letter
 // types a control character (Ctrl+C is 3, Ctrl+H is Backspace, Ctrl+Backspace
 // is 127) that the key filter then refuses, so the clipboard shortcuts only
-// beep. Keys that only move, delete or leave (arrows, Home, End, Delete, Tab,
-// Enter, Escape) type nothing.
+// beep; AltGr types the character the keyboard layout gives it. Keys that only
+// move, delete or leave (arrows, Home, End, Delete, Tab, Enter, Escape) type
+// nothing.
 std::optional<QChar> typedCharacter(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
-    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
-        return std::nullopt;
     const int key = event.key();
+    if (isAltGr(modifiers)) {
+        if (const std::optional<QChar> typed = printableText(event))
+            return typed;
+    } else if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+        return std::nullopt;
+    }
     if (key == Qt::Key_Backspace)
         return QChar((modifiers & Qt::ControlModifier) ? u'\x7f' : u'\b');
     if (modifiers & Qt::ControlModifier) {
@@ -155,6 +188,36 @@ QFont octetFont()
     return font;
 }
 
+// The field's own limit of three characters, under the key filter and the paste
+// check: whatever else inserts text (an input method, a key the filter let
+// pass) cannot make it longer. QLineEdit's maxLength would do as much but also
+// cut what the program writes, and the octet property writes longer texts
+// ("-1000"); a validator is not applied to those writes.
+class OctetLengthValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return input.size() <= TIPMaskEdit::kMaxChars ? Acceptable : Invalid;
+    }
+};
+
+// To assistive technology the control is a group around its four fields, not
+// the bare frame its base class would make it.
+QAccessibleInterface* addressEditAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TRIPEdit") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    return nullptr;
+}
+
+QString octetName(const QString& addressName, int n)
+{
+    if (addressName.isEmpty())
+        return QStringLiteral("Oktet %1").arg(n);
+    return QStringLiteral("%1, oktet %2").arg(addressName).arg(n);
+}
+
 // A focus move that cannot be made is dropped. Qt would otherwise remember a
 // hidden window's target and hand it the focus when the window shows again.
 void moveFocusTo(QWidget* target)
@@ -178,9 +241,7 @@ TIPMaskEdit::TIPMaskEdit(QWidget* parent) : QLineEdit(parent)
     // Text reaches the field only through the key filter and the paste check.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    // The three-character limit is kept by the key filter and the paste, not by
-    // maxLength: a program may write longer texts such as "-1000", which
-    // QLineEdit::setText would cut.
+    setValidator(new OctetLengthValidator(this));
     connect(this, &QLineEdit::textChanged, this, &TIPMaskEdit::noteTextChange);
 }
 
@@ -208,6 +269,11 @@ void TIPMaskEdit::noteTextChange(const QString& text)
 
 void TIPMaskEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (isUnclaimedShortcutKey(*event)) {
+        beep();
+        event->accept();
+        return;
+    }
     const std::optional<QChar> typed = typedCharacter(*event);
     if (!typed) {
         if (event->matches(QKeySequence::Paste))
@@ -315,6 +381,8 @@ void TIPMaskEdit::mouseReleaseEvent(QMouseEvent* event)
 
 TRIPEdit::TRIPEdit(QWidget* parent) : QFrame(parent)
 {
+    static const bool accessibleAsGroup = (QAccessible::installFactory(addressEditAccessible), true);
+    (void)accessibleAsGroup;
     // Two lowered one-pixel bevels around a white face.
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -335,6 +403,7 @@ TRIPEdit::TRIPEdit(QWidget* parent) : QFrame(parent)
         edit->setGeometry(3 + kFieldPitch * (n - 1), 3, width() / 4 - 5, height() - 4);
         edit->setFont(font);
         edit->setText(QStringLiteral("0"));
+        edit->setAccessibleName(octetName(QString(), n));
         connect(edit, &TIPMaskEdit::changed, this, [this, edit] { SecChange(fieldNumber(edit)); });
         connect(edit, &TIPMaskEdit::exited, this, [this, edit] { SecExit(fieldNumber(edit)); });
         m_fields[n - 1] = edit;
@@ -381,6 +450,13 @@ void TRIPEdit::paintEvent(QPaintEvent*)
 QSize TRIPEdit::sizeHint() const
 {
     return {kPanelWidth, kPanelHeight};
+}
+
+void TRIPEdit::setAccessibleAddressName(const QString& name)
+{
+    setAccessibleName(name);
+    for (int n = 1; n <= 4; ++n)
+        field(n)->setAccessibleName(octetName(name, n));
 }
 
 TIPMaskEdit* TRIPEdit::field(int n) const

@@ -111,6 +111,11 @@ public:
     // Field n, 1 to 4 ("inRIP1" to "inRIP4").
     TIPMaskEdit* field(int n) const;
 
+    // The name a screen reader gives the control, usually the text of the label
+    // beside it; each field is named after it with the octet it holds
+    // ("IP routera sieci, oktet 1").
+    void setAccessibleAddressName(const QString& name);
+
     // A text is valid unless it reads as a number above 255.
     static bool IsValidSec(QStringView text);
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,6 +44,15 @@ void AddressDialog::setButtonTexts()
 {
     bCofnij->setText(QStringLiteral("Cofnij"));
     bZapisz->setText(QStringLiteral("Zapisz"));
+}
+
+void AddressDialog::labelAddressField(QLabel* label)
+{
+    label->setBuddy(addressField()->field(1));
+    QString name = label->text().trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    addressField()->setAccessibleAddressName(name);
 }
 
 void AddressDialog::showMessage(const QString& text)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Engine;
+class QLabel;
 class QPushButton;
 class TRIPEdit;
 
@@ -28,6 +29,8 @@ protected:
     // The buttons come after the address field in the tab order.
     void placeButtons(int y, int cofnijX, int zapiszX);
     void setButtonTexts();
+    // The address field takes its name from the label beside it.
+    void labelAddressField(QLabel* label);
     virtual TRIPEdit* addressField() const = 0;
 
     // A box over the dialog, as the rest of the program shows information; the

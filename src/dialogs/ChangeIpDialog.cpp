@@ -17,6 +17,8 @@ TForm3::TForm3(Engine& engine, MainWindowAccess main, QWidget* parent)
     setFixedSize(286, 101);
 
     reIP = makeAddressField("reIP", QRect(77, 24, 120, 20));
+    // No label stands beside the field; a screen reader still says what it is for.
+    reIP->setAccessibleAddressName(QStringLiteral("Nowy numer IP"));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(24, 32);

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -153,7 +154,26 @@ void TForm2::FormCreate()
     pbZapis->hide();
     pbZapis->setValue(0);
     fitToTexts();
+    nameControls();
     Button1->setFocus();
+}
+
+// What a screen reader says of each control: the text of the label beside it.
+// The three "Zmień" boxes keep their caption as their name and say in their
+// description which address they let through.
+void TForm2::nameControls()
+{
+    Label11->setBuddy(eMac);
+    Label2->setBuddy(mIPSpr);
+    for (const auto& [label, edit, box] :
+         {std::tuple{Label1, mRIP, cbZmien3}, std::tuple{Label4, mIPSerw, cbZmien1},
+          std::tuple{Label3, mSubnet, cbZmien2}}) {
+        label->setBuddy(edit->field(1));
+        edit->setAccessibleAddressName(label->text());
+        box->setAccessibleDescription(label->text());
+    }
+    rgTryb->setAccessibleName(Label9->text());
+    pbZapis->setAccessibleName(QStringLiteral("Postęp zapisu"));
 }
 
 // Labels size themselves to their texts. Where a text needs more room than the

@@ -83,6 +83,7 @@ protected:
 private:
     void buildControls();
     void fitToTexts();
+    void nameControls();
     bool isGlobalMode() const;
     void saveToEveryChecker();
     void saveToSelectedChecker();

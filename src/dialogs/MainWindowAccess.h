@@ -8,7 +8,7 @@ class QWidget;
 // the slot of its selected row, and the window itself. The main window fills
 // this in; tests give their own.
 struct MainWindowAccess {
-    std::function<void()> refresh;      // the main window's FormCreate
-    std::function<int()> selectedSlot;  // slot of the selected row (row n is slot n+1); 0 when none
-    QWidget* window = nullptr;          // enabled, shown or repainted by the dialogs' cancel buttons
+    std::function<void()> refresh;     // the main window's FormCreate
+    std::function<int()> selectedSlot; // slot of the selected row (row n is slot n+1); 0 when none
+    QWidget* window = nullptr;         // enabled, shown or repainted by the dialogs' cancel buttons
 };

@@ -30,6 +30,7 @@ void TForm5::FormCreate()
     setWindowTitle(QStringLiteral("Ustawienia IP wszystkim sprawdzarkom"));
     Label1->setText(QStringLiteral("Początkowy numer IP:"));
     Label1->adjustSize();
+    labelAddressField(Label1);
     setButtonTexts();
 }
 

@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 // A window whose closing does not count as the user coming back to the main
 // window from another window of the program: the task-modal boxes, and the
@@ -68,18 +70,38 @@ QString TForm1::caption()
     return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");
 }
 
-TForm1::TForm1(const EngineSettings& settings, QWidget* parent) : QWidget(parent), m_engine(*this, settings)
+QString TForm1::stateText(int icon)
+{
+    switch (icon) {
+    case 0:
+        return QStringLiteral("Sprawdzarka nieosiągalna");
+    case 1:
+        return QStringLiteral("Błędne ustawienia modułu");
+    default:
+        return {};
+    }
+}
+
+TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
+    : QMainWindow(parent), m_engine(*this, settings)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
     createDialogs();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::onFocusWindowChanged);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { showWhereTheFocusIs(now); });
     qApp->installEventFilter(this);
     // The call made while the window is created only applies the run-time texts.
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Closing the window as it is destroyed moves the focus; what follows the
+    // focus is gone by then.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TForm1::buildControls()
 {
@@ -89,14 +111,17 @@ void TForm1::buildControls()
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The window sizes itself to its controls; the empty labels only extend that area.
     setFixedSize(505, 253);
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
 
-    Bevel1 = new QFrame(this);
+    Bevel1 = new QFrame(client);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(0, 8, 505, 225);
 
-    lvIP = new QTreeWidget(this);
+    lvIP = new QTreeWidget(client);
     lvIP->setObjectName(QStringLiteral("lvIP"));
     lvIP->setGeometry(5, 16, 380, 209);
     lvIP->setRootIsDecorated(false);
@@ -114,14 +139,26 @@ void TForm1::buildControls()
     lvIP->header()->setSectionResizeMode(2, QHeaderView::Fixed);
     lvIP->header()->resizeSection(2, 170);
     connect(lvIP, &QTreeWidget::itemSelectionChanged, lvIP, [this] { lvIP->viewport()->repaint(); });
+    m_listPalettes[1] = lvIP->palette();
+    m_listPalettes[0] = lvIP->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        m_listPalettes[0].setColor(group, QPalette::Highlight, palette().color(QPalette::Window).darker(125));
+        m_listPalettes[0].setColor(group, QPalette::HighlightedText, palette().color(QPalette::WindowText));
+    }
+    lvIP->setPalette(m_listPalettes[0]);
 
-    bPobierzIP = makeButton(this, "bPobierzIP", 397, 24);
+    lvIP->setAccessibleName(QStringLiteral("Lista sprawdzarek"));
+
+    bPobierzIP = makeButton(client, "bPobierzIP", 397, 24);
     bPobierzIP->setDefault(true);
     bPobierzIP->setFont(controls::classicSansSerif(9));
-    bZmienIP = makeButton(this, "bZmienIP", 397, 64);
-    Button2 = makeButton(this, "Button2", 397, 104);
-    bUstaw = makeButton(this, "bUstaw", 397, 144);
-    bUstawWsz = makeButton(this, "bUstawWsz", 397, 184);
+    bZmienIP = makeButton(client, "bZmienIP", 397, 64);
+    Button2 = makeButton(client, "Button2", 397, 104);
+    bUstaw = makeButton(client, "bUstaw", 397, 144);
+    bUstawWsz = makeButton(client, "bUstawWsz", 397, 184);
+    // Enter acts on the button that has the focus; elsewhere it is the refresh.
+    for (QPushButton* button : {bZmienIP, Button2, bUstaw, bUstawWsz})
+        button->setAutoDefault(true);
     bPobierzIP->setText(QStringLiteral("Refresh"));
     bZmienIP->setText(QStringLiteral("Change IP"));
     Button2->setText(QStringLiteral("Change all IP"));
@@ -134,21 +171,21 @@ void TForm1::buildControls()
     connect(bUstawWsz, &QPushButton::clicked, this, &TForm1::bUstawWszClick);
     connect(lvIP, &QTreeWidget::itemDoubleClicked, this, [this] { lvIPDblClick(); });
 
-    Image1 = new QLabel(this);
+    Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(357, 176, 36, 33);
     Image1->setPixmap(stateIcon(QColor(255, 255, 0), QStringLiteral("!")));
     Image1->hide();
-    Image2 = new QLabel(this);
+    Image2 = new QLabel(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(397, 176, 36, 33);
     Image2->setPixmap(stateIcon(QColor(255, 0, 0), QStringLiteral("E")));
     Image2->hide();
 
-    Label5 = new QLabel(this);
+    Label5 = new QLabel(client);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(0, 0, 3, 13);
-    Label1 = new QLabel(this);
+    Label1 = new QLabel(client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(456, 240, 3, 13);
 }
@@ -312,6 +349,44 @@ void TForm1::applyRunTimeTexts()
     bUstawWsz->setText(QStringLiteral("Ustaw wszystkie"));
     lvIP->setHeaderLabels(
         {QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"), QStringLiteral("Typ sprawdzarki")});
+    fitButtonsToTexts();
+}
+
+// The button column was made for a narrower font than this platform has. Where
+// a caption would not fit, the buttons widen alike and the window with them.
+void TForm1::fitButtonsToTexts()
+{
+    const QList<QPushButton*> buttons{bPobierzIP, bZmienIP, Button2, bUstaw, bUstawWsz};
+    int width = 0;
+    for (const QPushButton* button : buttons)
+        width = std::max({width, button->width(), button->sizeHint().width()});
+    const int extra = width - bPobierzIP->width();
+    if (extra <= 0)
+        return;
+    for (QPushButton* button : buttons)
+        button->resize(width, button->height());
+    Bevel1->resize(Bevel1->width() + extra, Bevel1->height());
+    setFixedSize(this->width() + extra, height());
+}
+
+// The keyboard focus must show where it is. The list's selection is grey while
+// the list does not have the focus; the button that has it is the one shown as
+// the default, as in a dialog, since Enter presses it; elsewhere the refresh is.
+void TForm1::showWhereTheFocusIs(QWidget* focused)
+{
+    const bool onOtherButton = focused != bPobierzIP && qobject_cast<QPushButton*>(focused) &&
+                               focused->parentWidget() == centralWidget();
+    bPobierzIP->setDefault(!onOtherButton);
+    lvIP->setPalette(m_listPalettes[focused == lvIP ? 1 : 0]);
+}
+
+// The type column keeps its width unless a type would not fit in it.
+void TForm1::fitTypeColumn()
+{
+    // QTreeView hides the public QAbstractItemView::sizeHintForColumn.
+    const int needed = static_cast<const QAbstractItemView*>(lvIP)->sizeHintForColumn(2);
+    if (needed > lvIP->columnWidth(2))
+        lvIP->header()->resizeSection(2, needed);
 }
 
 void TForm1::FormCreate()
@@ -406,7 +481,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 activateWindow();
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::showMessage(const QString& text)
@@ -487,6 +562,15 @@ void TForm1::appendRow(const DeviceRow& row)
     const int icon = static_cast<int>(row.icon);
     item->setIcon(0, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
     item->setData(0, kStateIconRole, icon);
+    // The icon's meaning in words: read with the row's address by a screen
+    // reader, and shown over the icon. The visible texts stay as they are.
+    const QString state = stateText(icon);
+    if (!state.isEmpty()) {
+        item->setToolTip(0, state);
+        item->setData(0, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(row.ip, state));
+        for (int column = 0; column < lvIP->columnCount(); ++column)
+            item->setData(column, Qt::AccessibleDescriptionRole, state);
+    }
     lvIP->repaint();
     lvIP->setEnabled(true);
 }
@@ -500,6 +584,7 @@ void TForm1::setRowType(int row, const QString& text)
 {
     if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
         item->setText(2, text);
+    fitTypeColumn();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -518,5 +603,5 @@ void TForm1::keyPressEvent(QKeyEvent* event)
         bPobierzIP->click();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QMainWindow::keyPressEvent(event);
 }

@@ -4,7 +4,7 @@
 #include "comm/Reporter.h"
 
 #include <QIcon>
-#include <QWidget>
+#include <QMainWindow>
 
 class TForm2;
 class TForm3;
@@ -17,8 +17,9 @@ class QWindow;
 
 // The main window: the list of checkers and the buttons that act on them. It
 // refreshes the list whenever it becomes active again from another window of
-// the program, so whatever a dialog changed shows at once.
-class TForm1 : public QWidget, public Reporter {
+// the program, so whatever a dialog changed shows at once. A main window to
+// assistive technology as well: the controls stand in its central widget.
+class TForm1 : public QMainWindow, public Reporter {
     Q_OBJECT
 public:
     explicit TForm1(const EngineSettings& settings = {}, QWidget* parent = nullptr);
@@ -60,6 +61,8 @@ public:
     static QString caption();
     // Each row's state icon: -1 none, 0 not reachable, 1 erroneous module settings.
     static constexpr int kStateIconRole = Qt::UserRole;
+    // What the state icons mean, for a screen reader and the icons' tooltips.
+    static QString stateText(int icon);
 
     // Reporter
     void showMessage(const QString& text) override;
@@ -96,11 +99,15 @@ private:
     void showInformation(const QString& text, bool raisedByRefresh);
     void buildControls();
     void applyRunTimeTexts();
+    void fitButtonsToTexts();
+    void fitTypeColumn();
+    void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
     Engine m_engine;
     QIcon m_stateIcons[2];
     QIcon m_noStateIcon;
+    QPalette m_listPalettes[2]; // without the focus, with it
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
     int m_refreshesRunning = 0;

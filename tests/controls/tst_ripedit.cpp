@@ -1,11 +1,13 @@
 #include "controls/RIPEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTestEventList>
@@ -57,8 +59,26 @@ private:
     }
 };
 
+// A key that types a given text, as a keyboard layout makes it: AltGr+A types
+// "ą" on a Polish keyboard, which no Latin-1 test key can spell.
+class KeyWithText : public QTestEvent {
+public:
+    KeyWithText(QKeyCombination key, QString text) : m_key(key), m_text(std::move(text)) {}
+    void simulate(QWidget* w) override
+    {
+        QTest::sendKeyEvent(QTest::Click, w, m_key.key(), m_text, m_key.keyboardModifiers());
+    }
+    QTestEvent* clone() const override { return new KeyWithText(*this); }
+
+private:
+    QKeyCombination m_key;
+    QString m_text;
+};
+
 // Keys written as text: plain characters are typed, "{Name}" is a key as
-// QKeySequence spells it ("{Tab}", "{Ctrl+V}", "{Shift+Ins}").
+// QKeySequence spells it ("{Tab}", "{Ctrl+V}", "{Shift+Ins}"), and
+// "{Name|text}" a key that types the text after the bar; "AltGr+" stands for
+// the group switch that X11 may report for AltGr.
 QTestEventList keys(const QString& script)
 {
     QTestEventList events;
@@ -68,9 +88,23 @@ QTestEventList keys(const QString& script)
             continue;
         }
         const qsizetype end = script.indexOf(u'}', i);
-        const QKeyCombination key = QKeySequence(script.mid(i + 1, end - i - 1))[0];
-        events.addKeyClick(key.key(), key.keyboardModifiers());
+        QString name = script.mid(i + 1, end - i - 1);
         i = end;
+        const qsizetype bar = name.indexOf(u'|');
+        if (bar < 0) {
+            const QKeyCombination key = QKeySequence(name)[0];
+            events.addKeyClick(key.key(), key.keyboardModifiers());
+            continue;
+        }
+        const QString text = name.mid(bar + 1);
+        name.truncate(bar);
+        Qt::KeyboardModifiers extra;
+        if (name.startsWith(QStringLiteral("AltGr+"))) {
+            extra = Qt::GroupSwitchModifier;
+            name.remove(0, 6);
+        }
+        const QKeyCombination key = QKeySequence(name)[0];
+        events.append(new KeyWithText(QKeyCombination(key.keyboardModifiers() | extra, key.key()), text));
     }
     return events;
 }
@@ -130,10 +164,12 @@ private:
 };
 
 enum class PasteBy { ShiftInsert, ContextMenu };
+enum class InsertBy { Edit, InputMethod };
 
 } // namespace
 
 Q_DECLARE_METATYPE(PasteBy)
+Q_DECLARE_METATYPE(InsertBy)
 
 class TestRIPEdit : public QObject {
     Q_OBJECT
@@ -166,12 +202,18 @@ private slots:
     void typing();
     void enterAndEscapeReachTheDialog_data();
     void enterAndEscapeReachTheDialog();
+    void shortcutsPassTheFields_data();
+    void shortcutsPassTheFields();
+    void fieldHoldsThreeCharactersAtMost_data();
+    void fieldHoldsThreeCharactersAtMost();
     void mouseClickKeepsCaret();
     void paste_data();
     void paste();
 
     void drawing_data();
     void drawing();
+
+    void accessibleNames();
 
 private:
     AddressDialog* m_dialog = nullptr;
@@ -491,6 +533,19 @@ void TestRIPEdit::typing_data()
     row("editing keys stay in the field", "{Tab}12{Home}{Del}{Left}{End}{Right}", "2.0.0.0", "inRIP1", "", 0);
     row("letter, space and minus beep", "{Tab}a -", "0.0.0.0", "inRIP1", "0", 3);
     row("Ctrl+X, Ctrl+V and Ctrl+C only beep", "{Tab}{Ctrl+X}{Ctrl+V}{Ctrl+C}", "0.0.0.0", "inRIP1", "0", 3);
+    // Alt with a key is a shortcut that no shortcut took: nothing is typed, digits included.
+    row("Alt+letter beeps", "{Tab}{Alt+A}", "0.0.0.0", "inRIP1", "0", 1);
+    row("Alt+digit types nothing", "{Tab}{Alt+5}{Alt+.}", "0.0.0.0", "inRIP1", "0", 2);
+    row("Alt+digit behind three characters", "{Tab}{Tab}300{End}{Alt+5}", "0.300.0.0", "inRIP2", "", 1);
+    row("Meta+digit types nothing", "{Tab}{Meta+7}", "0.0.0.0", "inRIP1", "0", 1);
+    // AltGr types what the layout gives it, and the filter judges that character.
+    row("AltGr as Ctrl+Alt, Polish letter", "{Tab}{Ctrl+Alt+A|ą}{Ctrl+Alt+L|ł}", "0.0.0.0", "inRIP1", "0", 2);
+    row("AltGr as group switch, Polish letter", "{Tab}{AltGr+E|ę}", "0.0.0.0", "inRIP1", "0", 1);
+    row("AltGr sign", "{Tab}{Ctrl+Alt+Q|\\}{Ctrl+Alt+E|€}", "0.0.0.0", "inRIP1", "0", 2);
+    row("AltGr digit is a digit", "{Tab}{Ctrl+Alt+5|5}", "5.0.0.0", "inRIP1", "", 0);
+    row("AltGr digit behind three characters", "{Tab}{Tab}300{End}{Ctrl+Alt+5|5}", "0.300.0.0", "inRIP2", "",
+        0);
+    row("Ctrl+Alt+letter without a character beeps", "{Tab}{Ctrl+Alt+A}", "0.0.0.0", "inRIP1", "0", 1);
     row("Tab leaves field 4 for OK", "{Tab}{Tab}{Tab}{Tab}{Tab}", "0.0.0.0", "ok", "", 0);
     row("Shift+Tab leaves field 1 backwards", "{Tab}{Backtab}", "0.0.0.0", "cancel", "", 0);
 }
@@ -542,6 +597,75 @@ void TestRIPEdit::enterAndEscapeReachTheDialog()
     QCOMPARE(readOnClose, QStringLiteral("0.300.0.0"));
     QCOMPARE(m_edit->IPString(), QStringLiteral("0.300.0.0"));
     QCOMPARE(beeped.count(), 0);
+}
+
+void TestRIPEdit::shortcutsPassTheFields_data()
+{
+    QTest::addColumn<QString>("shortcut");
+
+    QTest::newRow("Alt+letter") << "Alt+S";
+    QTest::newRow("Alt+digit") << "Alt+1";
+    QTest::newRow("Ctrl+Alt+letter") << "Ctrl+Alt+S";
+    QTest::newRow("function key") << "F5";
+}
+
+// A shortcut of the window works while an octet field has the focus, and the
+// field neither takes the key as a character nor beeps.
+void TestRIPEdit::shortcutsPassTheFields()
+{
+    QFETCH(QString, shortcut);
+
+    QShortcut action(QKeySequence(shortcut), m_dialog);
+    QSignalSpy activated(&action, &QShortcut::activated);
+    QVERIFY(m_dialog->showWithFocusOn(m_dialog->cancel));
+    replay(keys("{Tab}{Tab}1"));
+    const FieldSpies beeped(*m_edit, &TIPMaskEdit::beeped);
+
+    replay(keys("{" + shortcut + "}"));
+
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(m_edit->IPString(), QStringLiteral("0.1.0.0"));
+    QCOMPARE(focusName(), QStringLiteral("inRIP2"));
+    QCOMPARE(beeped.count(), 0);
+}
+
+void TestRIPEdit::fieldHoldsThreeCharactersAtMost_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<InsertBy>("by");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("after");
+
+    const auto both = [](const char* name, const char* before, const char* inserted, const char* after) {
+        QTest::addRow("%s, edit", name) << before << InsertBy::Edit << inserted << after;
+        QTest::addRow("%s, input method", name) << before << InsertBy::InputMethod << inserted << after;
+    };
+    both("fourth character", "300", "5", "300");
+    both("two behind two", "30", "45", "30");
+    both("four into an empty field", "", "1234", "");
+    both("within the limit", "1", "23", "123");
+}
+
+// Text that reaches a field past the key filter and the paste check still
+// finds the field's own limit.
+void TestRIPEdit::fieldHoldsThreeCharactersAtMost()
+{
+    QFETCH(QString, before);
+    QFETCH(InsertBy, by);
+    QFETCH(QString, inserted);
+    QFETCH(QString, after);
+
+    TIPMaskEdit* field = m_edit->field(3);
+    field->setText(before);
+    field->end(false);
+    if (by == InsertBy::Edit) {
+        field->insert(inserted);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(inserted);
+        QApplication::sendEvent(field, &commit);
+    }
+    QCOMPARE(field->text(), after);
 }
 
 void TestRIPEdit::mouseClickKeepsCaret()
@@ -669,6 +793,36 @@ void TestRIPEdit::drawing()
         QVERIFY(darkest < grey - 40);
     else
         QVERIFY(darkest >= grey - 10);
+}
+
+// ---------------------------------------------------------------------------
+// What a screen reader hears: the control as a group named like its label,
+// each field by the octet it holds.
+
+void TestRIPEdit::accessibleNames()
+{
+    m_edit->setIPString(QStringLiteral("192.168.1.10"));
+    const QStringList octets{"192", "168", "1", "10"};
+    for (int n = 1; n <= 4; ++n) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(m_edit->field(n));
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Oktet %1").arg(n));
+    }
+
+    m_edit->setAccessibleAddressName(QStringLiteral("IP routera sieci"));
+
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(m_edit);
+    QVERIFY(control);
+    QCOMPARE(control->role(), QAccessible::Grouping);
+    QCOMPARE(control->text(QAccessible::Name), QStringLiteral("IP routera sieci"));
+    QCOMPARE(control->childCount(), 7); // four fields and three dots
+    for (int n = 1; n <= 4; ++n) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(m_edit->field(n));
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("IP routera sieci, oktet %1").arg(n));
+        QCOMPARE(field->text(QAccessible::Value), octets[n - 1]);
+        QCOMPARE(field->parent()->object(), m_edit);
+    }
 }
 
 QTEST_MAIN(TestRIPEdit)

@@ -4,6 +4,7 @@
 // with what reaches each module, the display mode rule, failures, the
 // progress bar and the refresh that ends every save.
 #include "../common/TestSupport.h"
+#include "../common/WidgetTestSupport.h"
 
 #include "comm/TibboProtocol.h"
 #include "controls/RIPEdit.h"
@@ -288,6 +289,8 @@ private slots:
     void detectionButton();
     void createdTextsAndLayout();
     void keys();
+    void tabOrderAsAScreenReaderHearsIt_data();
+    void tabOrderAsAScreenReaderHearsIt();
     void singleValidation_data();
     void singleValidation();
     void globalValidation_data();
@@ -386,8 +389,8 @@ void TstConfigurationDialog::createdTextsAndLayout()
         global = d.grab();
     });
     QVERIFY(groupKept);
-    QCOMPARE(single.size(), d.size());
-    QCOMPARE(global.size(), d.size());
+    QCOMPARE(single.deviceIndependentSize().toSize(), d.size());
+    QCOMPARE(global.deviceIndependentSize().toSize(), d.size());
     const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
     if (!pictures.isEmpty()) {
         QVERIFY(single.save(pictures + QStringLiteral("/configuration-dialog-single.png")));
@@ -433,6 +436,71 @@ void TstConfigurationDialog::keys()
     QCOMPARE(shop.trail, QStringList{QStringLiteral("box: Brak danych do zapisania")});
     QVERIFY(d.Button2->isHidden());
     QVERIFY(!shop.stuck);
+}
+
+void TstConfigurationDialog::tabOrderAsAScreenReaderHearsIt_data()
+{
+    QTest::addColumn<QString>("mac"); // the checker configured alone; none for every checker
+    QTest::addColumn<QStringList>("heard");
+
+    const auto address = [](const QString& name) {
+        QStringList octets;
+        for (int n = 1; n <= 4; ++n)
+            octets << QStringLiteral("%1, oktet %2").arg(name, QString::number(n));
+        return octets;
+    };
+    const QStringList router = address(QStringLiteral("IP routera sieci"));
+    const QStringList server = address(QStringLiteral("IP serwera sprawdzarek"));
+    const QStringList mask = address(QStringLiteral("Maska podsieci"));
+    const QString detect = QStringLiteral("Wykrywanie ustawień sieciowych tego komputera");
+    // "Zapisz" has the focus first; the MAC and the checker's address are not
+    // editable in use and take no focus.
+    QTest::newRow("one checker, two-line")
+        << kTwoLineMac << QStringList{"Zapisz"} + router + server + mask + QStringList{detect, "Cofnij"};
+    QTest::newRow("one checker, mode-capable")
+        << kModeCapableMac
+        << QStringList{"Zapisz"} + router + server + mask +
+               QStringList{detect, "KTM (tryb 3-liniowy/swobodny)", "Cofnij"};
+    QTest::newRow("every checker") << QString()
+                                   << QStringList{"Zapisz"} + router + QStringList{"Zmień"} + server +
+                                          QStringList{"Zmień"} + mask +
+                                          QStringList{"Zmień", detect, "Cofnij"};
+}
+
+// Tab runs down the dialog in the order of its lines, each control announced
+// by name; the "Zmień" boxes say which address they let through.
+void TstConfigurationDialog::tabOrderAsAScreenReaderHearsIt()
+{
+    QFETCH(QString, mac);
+    QFETCH(QStringList, heard);
+
+    Shop shop;
+    QVERIFY(shop.ready);
+    TForm2& d = *shop.dialog;
+    if (mac.isEmpty()) {
+        shop.prepareGlobal();
+        d.rgTryb->hide(); // as the last checker configured alone left it
+    } else {
+        shop.prepareSingle(mac);
+    }
+    QStringList walked;
+    QVERIFY(shop.exec([&] {
+        d.Button1->setFocus();
+        walked = tabWalk();
+    }));
+    QCOMPARE(walked, heard);
+
+    const QList<QPair<QCheckBox*, QString>> boxes{{d.cbZmien3, "IP routera sieci"},
+                                                  {d.cbZmien1, "IP serwera sprawdzarek"},
+                                                  {d.cbZmien2, "Maska podsieci"}};
+    for (const auto& [box, address] : boxes)
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description), address);
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.rgTryb)->text(QAccessible::Name),
+             QStringLiteral("Tryb"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.eMac)->text(QAccessible::Name),
+             QStringLiteral("MAC sprawdzarki"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.mIPSpr)->text(QAccessible::Name),
+             QStringLiteral("IP sprawdzarki"));
 }
 
 void TstConfigurationDialog::singleValidation_data()

@@ -19,6 +19,7 @@
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/NumberAllDialog.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -177,6 +178,8 @@ class TstIpDialogs : public QObject {
 private slots:
     void runTimeTexts();
     void everyTextIsWhole();
+    void tabOrderAsAScreenReaderHearsIt_data();
+    void tabOrderAsAScreenReaderHearsIt();
     void enterSavesFromTheAddressField_data();
     void enterSavesFromTheAddressField();
     void refusedAddressSendsNothing_data();
@@ -246,6 +249,51 @@ void TstIpDialogs::everyTextIsWhole()
             QVERIFY2(metrics.height() <= w->height(), qPrintable(w->objectName()));
         }
     }
+    // Pictures for the documentation on request, at the scaling the run was given.
+    const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
+    if (!pictures.isEmpty()) {
+        for (const auto& [dialog, name] : {std::pair<QDialog*, const char*>{&form3, "change-ip-dialog"},
+                                           std::pair<QDialog*, const char*>{&form5, "number-all-dialog"}}) {
+            const QPixmap picture = dialog->grab();
+            const int percent = qRound(picture.devicePixelRatio() * 100);
+            QVERIFY(picture.save(QStringLiteral("%1/%2-%3.png").arg(pictures, name).arg(percent)));
+        }
+    }
+}
+
+void TstIpDialogs::tabOrderAsAScreenReaderHearsIt_data()
+{
+    QTest::addColumn<Which>("which");
+    QTest::addColumn<QString>("fieldName");
+
+    QTest::newRow("change IP") << Which::ChangeIp << "Nowy numer IP";
+    // Named after the label beside it, without the label's colon.
+    QTest::newRow("number all") << Which::NumberAll << "Początkowy numer IP";
+}
+
+// The address first, then "Cofnij" and "Zapisz", each announced by name.
+void TstIpDialogs::tabOrderAsAScreenReaderHearsIt()
+{
+    QFETCH(Which, which);
+    QFETCH(QString, fieldName);
+
+    Shop shop({checkerAt(2)});
+    auto dialog = shop.open(which);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    TRIPEdit* field = addressField(*dialog);
+    QTRY_VERIFY(field->field(1)->hasFocus());
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dialog.get());
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QCOMPARE(window->text(QAccessible::Name), dialog->windowTitle());
+    QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), fieldName);
+    QStringList expected;
+    for (int n = 1; n <= 4; ++n)
+        expected << QStringLiteral("%1, oktet %2").arg(fieldName).arg(n);
+    expected << QStringLiteral("Cofnij") << QStringLiteral("Zapisz");
+    QCOMPARE(tabWalk(), expected);
+    if (auto* form5 = qobject_cast<TForm5*>(dialog.get()))
+        QCOMPARE(form5->Label1->buddy(), static_cast<QWidget*>(form5->IPPoczatkowe->field(1)));
 }
 
 void TstIpDialogs::enterSavesFromTheAddressField_data()

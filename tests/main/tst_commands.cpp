@@ -12,6 +12,7 @@
 #include "dialogs/NumberAllDialog.h"
 #include "main/spr.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -111,6 +112,8 @@ class TstCommands : public QObject {
 private slots:
     void initTestCase();
     void changeIpOpensTheDialogForTheSelectedChecker();
+    void changeIpWithTheKeyboardAlone_data();
+    void changeIpWithTheKeyboardAlone();
     void doubleClickConfiguresAReachableChecker();
     void ustawSetsTheCaptionFirst();
     void doubleClickOnAnUnreachableCheckerChangesItsAddress();
@@ -149,6 +152,106 @@ void TstCommands::changeIpOpensTheDialogForTheSelectedChecker()
     QTRY_COMPARE(shop.echoes(), 2);
     QVERIFY(shop.waitForList(2));
     QVERIFY(!shop.received(kMac2).contains("A" + kMac2.toLatin1() + "//127.0.0.2"));
+}
+
+namespace {
+// Keys as a user types them, each to whatever has the focus at that moment;
+// "\t" is Tab.
+void typeToFocus(const QString& keys)
+{
+    for (QChar c : keys) {
+        if (c == u'\t')
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+}
+
+QString focusName()
+{
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    return control && control->state().focused ? control->text(QAccessible::Name) : QString();
+}
+} // namespace
+
+void TstCommands::changeIpWithTheKeyboardAlone_data()
+{
+    QTest::addColumn<int>("pressKey");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("Space, address taken") << int(Qt::Key_Space) << "10\t20\t30\t40"
+                                          << "10.20.30.40" << QString();
+    // The shop lives on loopback, and a 127.x address is no checker's. Three
+    // digits move on to the next field by themselves.
+    QTest::newRow("Enter, address refused") << int(Qt::Key_Return) << "1270\t0\t9"
+                                            << "127.0.0.9" << QStringLiteral("Bad price checker's IP");
+}
+
+// From the main window to the new address and back, with no mouse: a row
+// chosen with the arrow keys, Tab to "Zmień IP", the address typed, Enter.
+void TstCommands::changeIpWithTheKeyboardAlone()
+{
+    QFETCH(int, pressKey);
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    QFETCH(QString, refusal);
+
+    Shop shop({checkerAt(2), checkerAt(3)});
+    QVERIFY(shop.ready);
+    QTRY_VERIFY(shop.form->lvIP->hasFocus());
+    shop.lan.clearLog();
+
+    QTest::keyClick(shop.form->lvIP, Qt::Key_Down);
+    QCOMPARE(shop.form->lvIP->currentItem()->text(0), QStringLiteral("127.0.0.2"));
+    typeToFocus(QStringLiteral("\t\t"));
+    QCOMPARE(focusName(), QStringLiteral("Zmień IP"));
+
+    QString boxText, afterBox;
+    OnModal<QMessageBox> box([&](QMessageBox* b) {
+        boxText = b->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QStringList heard;
+    QString entered;
+    OnModal<TForm3> user([&](TForm3* d) {
+        heard << focusName();
+        typeToFocus(typed);
+        entered = d->reIP->IPString();
+        heard << focusName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (d->isVisible()) {
+            // The refusal leaves the dialog open, the first field ready for another try.
+            const bool back = QTest::qWaitFor(
+                [d] { return QApplication::activeWindow() == d && QApplication::focusWidget(); });
+            afterBox = back ? focusName() : QString();
+            QTest::keyClick(back ? QApplication::focusWidget() : d, Qt::Key_Escape);
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(pressKey));
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY(!shop.form->Form3->isVisible());
+
+    QCOMPARE(heard, (QStringList{"Nowy numer IP, oktet 1", "Nowy numer IP, oktet 4"}));
+    QCOMPARE(entered, address);
+    QList<QByteArray> assignments;
+    for (const sim::LogEntry& e : shop.lan.log()) {
+        if (e.direction == sim::LogEntry::Direction::Received && e.payload.startsWith('A')) {
+            QVERIFY(e.broadcast);
+            assignments << e.payload;
+        }
+    }
+    if (refusal.isEmpty()) {
+        QVERIFY(!box.done);
+        QVERIFY(assignments.contains("A" + kMac2.toLatin1() + "//10.20.30.40"));
+        QCOMPARE(shop.lan.checkerByMac(kMac2)->ip(), QStringLiteral("10.20.30.40"));
+    } else {
+        QVERIFY(box.done);
+        QCOMPARE(boxText, refusal);
+        QCOMPARE(afterBox, QStringLiteral("Nowy numer IP, oktet 1"));
+        QVERIFY(assignments.isEmpty());
+    }
 }
 
 void TstCommands::doubleClickConfiguresAReachableChecker()

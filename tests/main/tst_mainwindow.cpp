@@ -6,8 +6,10 @@
 
 #include "main/spr.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +20,20 @@ namespace {
 int echoRequests(const sim::SimulatedLan& lan, const QString& mac)
 {
     return static_cast<int>(lan.received(mac, sim::LogEntry::Channel::Module).count("X"));
+}
+// A checker whose module marks its settings as erroneous.
+sim::CheckerConfig erroneousAt(int lastOctet)
+{
+    sim::CheckerConfig c = checkerAt(lastOctet);
+    c.settingsError = true;
+    return c;
+}
+// A checker that never answers the login, and so is not reachable.
+sim::CheckerConfig muteAt(int lastOctet)
+{
+    sim::CheckerConfig c = checkerAt(lastOctet);
+    c.faults.answerRules = {{"L", "", -1}};
+    return c;
 }
 // One checker at 127.0.0.2, its window shown and its first refresh done.
 struct OneCheckerShown {
@@ -44,7 +60,10 @@ class TstMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void runTimeTexts();
+    void announcedAsAMainWindow();
+    void keyboardWalk();
     void firstActivationListsEveryChecker();
+    void everyTextIsWhole();
     void noCheckerLeavesHourglass();
     void controlsDuringRefresh();
     void activationFromOwnWindowRefreshes();
@@ -78,17 +97,53 @@ void TstMainWindow::runTimeTexts()
     QVERIFY(form.bPobierzIP->isDefault());
 }
 
+void TstMainWindow::announcedAsAMainWindow()
+{
+    sim::SimulatedLan lan;
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), TForm1::caption());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.lvIP);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Lista sprawdzarek"));
+}
+
+void TstMainWindow::keyboardWalk()
+{
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
+    QTRY_VERIFY(shop.form->lvIP->hasFocus());
+    // From the list down the buttons, each named by its caption.
+    QCOMPARE(tabWalk(), (QStringList{"Lista sprawdzarek", "Odśwież listę", "Zmień IP", "Zmień wszystkie IP",
+                                     "Ustaw", "Ustaw wszystkie"}));
+    // Where the focus is shows: the list's selection is coloured only while
+    // the list has it, and the button that has it is the default one.
+    const auto selectionColour = [&] { return shop.form->lvIP->palette().color(QPalette::Highlight); };
+    const QColor focusedSelection = selectionColour();
+    QVERIFY(shop.form->bPobierzIP->isDefault());
+    QTest::keyClick(shop.form->lvIP, Qt::Key_Tab);
+    QTest::keyClick(shop.form->bPobierzIP, Qt::Key_Tab);
+    QVERIFY(shop.form->bZmienIP->hasFocus());
+    QVERIFY(!shop.form->bPobierzIP->isDefault());
+    QVERIFY(selectionColour() != focusedSelection);
+    QTest::keyClick(shop.form->bZmienIP, Qt::Key_Backtab);
+    QVERIFY(shop.form->bPobierzIP->isDefault());
+    QTest::keyClick(shop.form->bPobierzIP, Qt::Key_Backtab);
+    QCOMPARE(selectionColour(), focusedSelection);
+    // Enter in the list is the refresh, the window's default button.
+    QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
+    QTRY_COMPARE(shop.echoRequests(), 2);
+}
+
 void TstMainWindow::firstActivationListsEveryChecker()
 {
     sim::SimulatedLan lan;
     sim::CheckerConfig a = checkerAt(2, '2');
     a.threeLineMode = true;
     a.settings["DI"] = "10.0.0.100";
-    sim::CheckerConfig broken = checkerAt(3);
-    broken.settingsError = true;
-    sim::CheckerConfig mute = checkerAt(4);
-    mute.faults.answerRules = {{"L", "", -1}};
-    for (const auto& c : {a, broken, mute})
+    for (const auto& c : {a, erroneousAt(3), muteAt(4)})
         lan.addChecker(c);
     QVERIFY(lan.start());
 
@@ -116,6 +171,83 @@ void TstMainWindow::firstActivationListsEveryChecker()
     QCOMPARE(form.lvIP->currentItem(), notReachable);
     QVERIFY(notReachable->isSelected());
     QCOMPARE(form.cursor().shape(), Qt::WaitCursor); // a checker did not answer phase 2
+
+    // A screen reader hears each row's state with its address, whichever cell it
+    // is on; the icon says it as a tooltip. The texts shown are the list's own.
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(form.lvIP)->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 3);
+    const QList<QPair<QString, QString>> heard{{"127.0.0.4", "Sprawdzarka nieosiągalna"},
+                                               {"127.0.0.3", "Błędne ustawienia modułu"},
+                                               {"127.0.0.2", ""}};
+    for (int row = 0; row < 3; ++row) {
+        const auto& [ip, state] = heard[row];
+        QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QAccessibleInterface* address = table->cellAt(row, 0);
+        QVERIFY(address);
+        QCOMPARE(address->text(QAccessible::Name), state.isEmpty() ? ip : ip + ", " + state);
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(table->cellAt(row, column)->text(QAccessible::Description), state);
+        QCOMPARE(table->cellAt(row, 2)->text(QAccessible::Name), item->text(2));
+        QCOMPARE(item->toolTip(0), state);
+        QCOMPARE(item->text(0), ip);
+    }
+}
+
+// Every caption, header and listed text stands whole in its control at this
+// platform's fonts, under whatever scaling the run was given (QT_SCALE_FACTOR);
+// pictures for the documentation on request.
+void TstMainWindow::everyTextIsWhole()
+{
+    sim::SimulatedLan lan;
+    sim::CheckerConfig threeLine = checkerAt(9, '2');
+    threeLine.threeLineMode = true;
+    threeLine.settings["DI"] = "192.168.100.200";
+    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), erroneousAt(5), muteAt(2)})
+        lan.addChecker(c);
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 5);
+    QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+
+    QWidget* client = form.centralWidget();
+    QCOMPARE(client->geometry(), form.rect());
+    for (QPushButton* button : {form.bPobierzIP, form.bZmienIP, form.Button2, form.bUstaw, form.bUstawWsz}) {
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+        QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
+        QVERIFY2(client->rect().contains(button->geometry()), qPrintable(button->text()));
+        QVERIFY(button->x() > form.lvIP->geometry().right());
+        QCOMPARE(button->width(), form.bPobierzIP->width());
+    }
+    // The specified places where the texts fit; the window grows with the buttons.
+    QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
+    QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
+    QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
+    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
+    // A column holds its header and every text of its rows; the type column keeps
+    // its width unless a type needs more.
+    QHeaderView* header = form.lvIP->header();
+    for (int column = 0; column < 3; ++column) {
+        const QString title = form.lvIP->headerItem()->text(column);
+        QVERIFY2(header->sectionSizeHint(column) <= form.lvIP->columnWidth(column), qPrintable(title));
+        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+            const int needed = form.lvIP->fontMetrics().horizontalAdvance(item->text(column));
+            QVERIFY2(needed < form.lvIP->visualItemRect(item).width() || column != 0, qPrintable(title));
+            QVERIFY2(needed < form.lvIP->columnWidth(column), qPrintable(item->text(column)));
+        }
+    }
+    QVERIFY(form.lvIP->columnWidth(2) >= 170);
+
+    const QPixmap picture = form.grab();
+    QCOMPARE(picture.deviceIndependentSize().toSize(), form.size());
+    const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
+    if (!pictures.isEmpty()) {
+        const int percent = qRound(picture.devicePixelRatio() * 100);
+        QVERIFY(picture.save(pictures + QStringLiteral("/main-window-%1.png").arg(percent)));
+    }
 }
 
 void TstMainWindow::noCheckerLeavesHourglass()
