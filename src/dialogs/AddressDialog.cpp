@@ -1,6 +1,7 @@
 #include "AddressDialog.h"
 
 #include "controls/ClassicFont.h"
+#include "controls/InformationBox.h"
 #include "controls/RIPEdit.h"
 
 #include <QCoreApplication>
@@ -57,8 +58,7 @@ void AddressDialog::labelAddressField(QLabel* label)
 
 void AddressDialog::showMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
-    box.exec();
+    controls::showInformationBox(this, text);
     if (isVisible()) {
         activateWindow();
         addressField()->field(1)->setFocus(Qt::OtherFocusReason);

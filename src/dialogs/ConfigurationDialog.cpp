@@ -5,6 +5,7 @@
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
+#include "controls/InformationBox.h"
 #include "controls/RIPEdit.h"
 #include "platform/SystemSettings.h"
 
@@ -370,6 +371,5 @@ void TForm2::keyPressEvent(QKeyEvent* event)
 
 void TForm2::showMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
-    box.exec();
+    controls::showInformationBox(this, text);
 }

@@ -10,6 +10,7 @@
 #include "config/ModuleMaintenance.h"
 #include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
+#include "controls/InformationBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -497,24 +498,25 @@ void TForm1::showCommandMessage(const QString& text)
     showInformation(text, false);
 }
 
-void TForm1::showInformation(const QString& text, bool raisedByRefresh)
+QWidget* TForm1::boxOwner()
 {
     // A box raised while a dialog is open belongs to that dialog.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner)
-        owner = this;
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
-    if (owner == this && raisedByRefresh)
-        markTaskModal(&box);
-    box.exec();
+    QWidget* dialog = QApplication::activeModalWidget();
+    return dialog ? dialog : this;
+}
+
+void TForm1::showInformation(const QString& text, bool raisedByRefresh)
+{
+    QWidget* owner = boxOwner();
+    controls::showInformationBox(owner, text, QMessageBox::NoIcon, [&](QMessageBox& box) {
+        if (owner == this && raisedByRefresh)
+            markTaskModal(&box);
+    });
 }
 
 void TForm1::showError(const QString& text)
 {
-    QWidget* owner = QApplication::activeModalWidget();
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    owner ? owner : this);
-    box.exec();
+    controls::showInformationBox(boxOwner(), text, QMessageBox::Critical);
 }
 
 void TForm1::showSocketWarning(const QString& text)

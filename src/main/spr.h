@@ -97,6 +97,7 @@ private:
     // A plain information box of a command: closing it refreshes the list.
     void showCommandMessage(const QString& text);
     void showInformation(const QString& text, bool raisedByRefresh);
+    QWidget* boxOwner();
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();

@@ -147,12 +147,15 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
     }
     if (limitedBroadcast && m_broadcastOnEveryInterface)
         return broadcastOnEveryInterface(payload, port);
-    const int error = sendTo(payload, value, port);
-    if (error != 0) {
+    return sendToReportingFailure(payload, value, port);
+}
+
+bool UdpEndpoint::sendToReportingFailure(const QByteArray& payload, std::uint32_t address, quint16 port)
+{
+    const int error = sendTo(payload, address, port);
+    if (error != 0)
         fail("Send failed", error);
-        return false;
-    }
-    return true;
+    return error == 0;
 }
 
 int UdpEndpoint::sendTo(const QByteArray& payload, std::uint32_t address, quint16 port)
@@ -205,10 +208,7 @@ bool UdpEndpoint::broadcastOnEveryInterface(const QByteArray& payload, quint16 p
     const QList<int> interfaces = broadcastInterfaces();
     if (interfaces.isEmpty()) {
         // Nothing to choose from: left to the routing table, as on any machine before.
-        const int error = sendTo(payload, kAddressNone, port);
-        if (error != 0)
-            fail("Send failed", error);
-        return error == 0;
+        return sendToReportingFailure(payload, kAddressNone, port);
     }
     // One interface that takes it is enough: the checkers behind it can answer,
     // and a cable that is unplugged must not end the program.

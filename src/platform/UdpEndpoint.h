@@ -50,6 +50,7 @@ signals:
 
 private:
     bool ensureOpen();
+    bool sendToReportingFailure(const QByteArray& payload, std::uint32_t address, quint16 port);
     // These return 0 or the WinSock number of the failure.
     int sendTo(const QByteArray& payload, std::uint32_t address, quint16 port);
     int sendOutOf(int interfaceIndex, const QByteArray& payload, quint16 port);
