@@ -2,7 +2,10 @@
 #include "Engine.h"
 
 #include "SocketWarnings.h"
+#include "platform/SocketError.h"
 #include "platform/UdpEndpoint.h"
+
+#include <QScopedValueRollback>
 
 Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* parent)
     : QObject(parent), m_reporter(reporter), m_settings(settings),
@@ -38,6 +41,8 @@ bool Engine::send(Endpoint endpoint, const QByteArray& payload, const QString& a
     // A program that is ending opens no socket again, not even to fail.
     if (m_ending)
         return false;
+    const QScopedValueRollback<bool> toOneChecker(m_sendingToOneChecker,
+                                                  address != m_settings.broadcastAddress);
     if (endpoint == Endpoint::Command)
         return m_commandSocket->send(payload, address, m_settings.modulePort);
     return m_checkerSocket->send(payload, address, m_settings.checkerPort);
@@ -65,9 +70,18 @@ void Engine::requestTermination()
 // shown again: one warning per failure would bury the technician in boxes.
 // The program counts as ending before the warning is shown, so that nothing
 // the user does while it is up starts another exchange.
+// A checker whose address this computer cannot reach (one still set for another
+// network, on a laptop without a gateway) fails its own exchange: it is listed
+// as not reachable and can be re-addressed by its MAC. Ending the program
+// would leave the technician no way to do that.
+bool Engine::failsOneCheckerOnly(int wsaError) const
+{
+    return m_sendingToOneChecker && platform::isDestinationError(wsaError);
+}
+
 void Engine::onCommandSocketError(int wsaError, const QString& description)
 {
-    if (m_ending)
+    if (m_ending || failsOneCheckerOnly(wsaError))
         return;
     m_ending = true;
     m_reporter.showSocketWarning(warnings::commandSocketWarning(wsaError, description));
@@ -76,7 +90,7 @@ void Engine::onCommandSocketError(int wsaError, const QString& description)
 
 void Engine::onCheckerSocketError(int wsaError, const QString& description)
 {
-    if (m_ending)
+    if (m_ending || failsOneCheckerOnly(wsaError))
         return;
     m_ending = true;
     m_reporter.showSocketWarning(warnings::checkerSocketWarning(wsaError, description));
