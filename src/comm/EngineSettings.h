@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Timing and addressing of the exchanges. The defaults are what the checkers in
 // the field expect; tests and the simulated LAN shrink the waits and move the
@@ -28,4 +31,7 @@ struct EngineSettings {
     quint16 initialCommandPort = 1154;
     quint16 localCommandPort = 1153;
     quint16 localCheckerPort = 1001;
+    // This computer's own addresses, which no checker may be given. Nothing:
+    // those of its interfaces; a test or a simulated shop names its own.
+    std::optional<QStringList> thisComputersAddresses;
 };

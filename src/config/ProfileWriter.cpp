@@ -1,5 +1,6 @@
 #include "ProfileWriter.h"
 
+#include "comm/CheckerFrames.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -48,6 +49,12 @@ public:
         return succeeded(m_engine.SendTibboCommand(m_ip, command, kTries, true));
     }
     void goOnStep(const QByteArray& command) { m_engine.SendTibboCommand(m_ip, command, kTries, true); }
+
+    bool modeStep(int modeIndex)
+    {
+        return succeeded(m_engine.SendCheckerFrame(m_ip, frames::modeFrame(modeIndex),
+                                                   reply::Kind::CheckerModeAcknowledgement));
+    }
 
     bool assignAddress(const QString& mac) { return succeeded(m_engine.AssignIpByMac(m_ip, mac, kTries)); }
 
@@ -112,8 +119,10 @@ int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString
     if (!writer.stopStep(tibbo::setCommand("RM", QStringLiteral("1"))) ||
         !writeAddresses(writer, serverIp, mask, routerIp) || !writeFixedProfile(writer))
         return writer.result();
-    if (modeCapable)
-        engine.SetCheckerMode(modeIndex, newIp);
+    // A mode the checker did not acknowledge was not set: the save failed like
+    // any other command, and the module is not restarted.
+    if (modeCapable && !writer.modeStep(modeIndex))
+        return writer.result();
     // A restarting module does not answer; the new settings take effect with it.
     engine.SendCommandWithoutAnswer(newIp, tibbo::restartCommand());
     return tibbo::kSuccess;
