@@ -1,5 +1,7 @@
 #include "AddressDialog.h"
 
+#include "comm/Engine.h"
+#include "config/AddressAssignment.h"
 #include "controls/ClassicFont.h"
 #include "controls/InformationBox.h"
 #include "controls/RIPEdit.h"
@@ -65,10 +67,14 @@ void AddressDialog::showMessage(const QString& text)
     }
 }
 
-void AddressDialog::refreshMainWindowThenClose()
+void AddressDialog::refreshMainWindowThenClose(const config::AssignmentOutcome& outcome)
 {
-    if (m_main.refresh)
+    if (m_main.refresh) {
         m_main.refresh();
+        const QString unanswered = config::UnansweredAssignments(outcome, m_engine.Devices);
+        if (!unanswered.isEmpty())
+            showMessage(unanswered);
+    }
     accept();
 }
 

@@ -41,7 +41,7 @@ void TForm5::bZapiszClick()
         showMessage(outcome.message);
         return;
     }
-    refreshMainWindowThenClose();
+    refreshMainWindowThenClose(outcome);
 }
 
 void TForm5::bCofnijClick()

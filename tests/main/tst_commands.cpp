@@ -122,6 +122,8 @@ private slots:
     void globalSaveRefusedWhileACheckerIsUnreachable();
     void globalSaveOpensTheDialogForEveryChecker();
     void boxOverADialogBelongsToIt();
+    void nothingReachesRestartingModulesAfterASave_data();
+    void nothingReachesRestartingModulesAfterASave();
 };
 
 void TstCommands::initTestCase()
@@ -181,8 +183,12 @@ void TstCommands::changeIpWithTheKeyboardAlone_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("Space, address taken") << int(Qt::Key_Space) << "10\t20\t30\t40"
-                                          << "10.20.30.40" << QString();
+    // Taken, and gone from loopback with it: the refresh afterwards does not
+    // find the checker at its new address, and the technician is told so.
+    QTest::newRow("Space, address taken")
+        << int(Qt::Key_Space) << "10\t20\t30\t40"
+        << "10.20.30.40"
+        << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.20.30.40.").arg(kMac2);
     // The shop lives on loopback, and a 127.x address is no checker's. Three
     // digits move on to the next field by themselves.
     QTest::newRow("Enter, address refused") << int(Qt::Key_Return) << "1270\t0\t9"
@@ -197,6 +203,7 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     QFETCH(QString, typed);
     QFETCH(QString, address);
     QFETCH(QString, refusal);
+    const bool taken = refusal.startsWith(QStringLiteral("Sprawdzarka"));
 
     Shop shop({checkerAt(2), checkerAt(3)});
     QVERIFY(shop.ready);
@@ -242,8 +249,9 @@ void TstCommands::changeIpWithTheKeyboardAlone()
             assignments << e.payload;
         }
     }
-    if (refusal.isEmpty()) {
-        QVERIFY(!box.done);
+    if (taken) {
+        QVERIFY(box.done);
+        QCOMPARE(boxText, refusal);
         QVERIFY(assignments.contains("A" + kMac2.toLatin1() + "//10.20.30.40"));
         QCOMPARE(shop.lan.checkerByMac(kMac2)->ip(), QStringLiteral("10.20.30.40"));
     } else {
@@ -469,6 +477,58 @@ void TstCommands::boxOverADialogBelongsToIt()
     QCOMPARE(box.parent.data(), static_cast<QWidget*>(shop.form->Form2));
     QVERIFY(dialogActiveAgain);
     QCOMPARE(echoesAfterBox, 1); // no refresh under the open dialog
+}
+
+void TstCommands::nothingReachesRestartingModulesAfterASave_data()
+{
+    QTest::addColumn<bool>("global");
+    QTest::newRow("one checker") << false;
+    QTest::newRow("every checker") << true;
+}
+
+// The dialog hides while the restarted modules come back; the main window is
+// active again meanwhile, and its activation must not send the echo request
+// into that wait. Measured on the wire, from what the modules received.
+void TstCommands::nothingReachesRestartingModulesAfterASave()
+{
+    QFETCH(bool, global);
+    sim::SimulatedLan lan;
+    lan.addChecker(configured(2));
+    lan.addChecker(configured(3));
+    QVERIFY(lan.start());
+    EngineSettings settings = fastSettings(lan);
+    settings.saveSettleWaitMs = 400;
+    TForm1 form(settings);
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.lvIP->topLevelItemCount() == 2 && form.lvIP->isEnabled(); }));
+    form.lvIP->setCurrentItem(form.lvIP->topLevelItem(0));
+    form.lvIP->topLevelItem(0)->setSelected(true);
+    OnModal<TForm2> user([&](TForm2* d) {
+        // Only the server, in either mode: the global one's mask and router open empty.
+        for (QCheckBox* change : {d->cbZmien2, d->cbZmien3})
+            change->setChecked(false);
+        d->mIPSerw->setIPString(QStringLiteral("10.9.9.101"));
+        d->Button1->click();
+    });
+    QTest::mouseClick(global ? form.bUstawWsz : form.bUstaw, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !form.Form2->isVisible() && form.lvIP->isEnabled() && form.lvIP->topLevelItemCount() == 2, 10000);
+
+    const QList<sim::LogEntry> log = lan.log();
+    qsizetype lastRestart = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].direction == sim::LogEntry::Direction::Received && log[i].payload == "E")
+            lastRestart = i;
+    }
+    QVERIFY(lastRestart >= 0);
+    qsizetype next = lastRestart + 1;
+    while (next < log.size() && log[next].direction != sim::LogEntry::Direction::Received)
+        ++next;
+    QVERIFY2(next < log.size(), "the list was never refreshed");
+    QCOMPARE(log[next].payload, QByteArray("X"));
+    const qint64 quietMs = log[lastRestart].time.msecsTo(log[next].time);
+    QVERIFY2(quietMs >= settings.saveSettleWaitMs, qPrintable(QStringLiteral("%1 ms").arg(quietMs)));
 }
 
 QTEST_MAIN(TstCommands)
