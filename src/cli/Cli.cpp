@@ -96,6 +96,17 @@ QString wrapped(const QString& text)
     return lines.join(QLatin1Char('\n'));
 }
 
+// An address given as text names one host: four decimal numbers, neither 0 nor all ones.
+bool isGivenAddress(const QString& text)
+{
+    return config::IsDottedQuad(text) && config::IsUsableAddress(text);
+}
+
+QString badAddress(const QString& text)
+{
+    return QStringLiteral("Nieprawidłowy adres: %1").arg(text);
+}
+
 QString resultText(int code)
 {
     return code == tibbo::kSuccess ? QStringLiteral("OK") : tibbo::ErrorText(code);
@@ -183,16 +194,28 @@ int Run::printChanges(const config::AssignmentOutcome& outcome)
         return usage(outcome.message);
     if (m_reporter.terminated())
         return ended();
+    // A module that took its address is silent, and so is one that never heard
+    // the assignment: only a search afterwards tells them apart.
+    if (!outcome.changes.isEmpty() && !discover())
+        return ended();
     QList<QStringList> lines{{QStringLiteral("MAC"), QStringLiteral("Stary IP"), QStringLiteral("Nowy IP"),
                               QStringLiteral("Wynik")}};
-    for (const config::AddressChange& change : outcome.changes)
-        lines << QStringList{change.mac, change.oldIp, change.newIp, resultText(change.code)};
+    for (const config::AddressChange& change : outcome.changes) {
+        const bool answers = config::AnswersAt(m_engine->Devices, change.mac, change.newIp);
+        lines << QStringList{
+            change.mac, change.oldIp, change.newIp,
+            resultText(change.code == tibbo::kSuccess && !answers ? tibbo::kNoAnswer : change.code)};
+    }
     if (!outcome.changes.isEmpty())
         printTable(m_out, lines);
-    if (outcome.message.isEmpty())
-        return 0;
+    int code = tibbo::kSuccess;
     // A numbering that found no usable address goes back to its start, which is the user's to change.
-    return failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
+    if (!outcome.message.isEmpty())
+        code = failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
+    const QString unanswered = config::UnansweredAssignments(outcome, m_engine->Devices);
+    if (!unanswered.isEmpty())
+        code = failure(unanswered, code != tibbo::kSuccess ? code : tibbo::kNoAnswer);
+    return code;
 }
 
 int Run::setIp()
@@ -201,14 +224,23 @@ int Run::setIp()
     if (!isMacText(mac))
         return usage(QStringLiteral("Nieprawidłowy MAC: %1 (sześć liczb od 0 do 255 rozdzielonych kropkami)")
                          .arg(mac));
-    m_reporter.progress(QStringLiteral("Nadawanie adresu %1…").arg(m_arguments[1]));
-    return printChanges(config::ChangeCheckerIp(*m_engine, m_arguments[1], mac));
+    const QString ip = m_arguments[1];
+    // Judged before anything is sent, as the dialog judges it; another listed
+    // checker's address is known only once the checkers have been searched for.
+    if (!config::IsDottedQuad(ip))
+        return usage(config::kBadCheckerIp);
+    if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(*m_engine, ip, mac))
+        return usage(*refusal);
+    if (!discover())
+        return ended();
+    m_reporter.progress(QStringLiteral("Nadawanie adresu %1…").arg(ip));
+    return printChanges(config::ChangeCheckerIp(*m_engine, ip, mac));
 }
 
 int Run::number()
 {
     // Refused before the two seconds of a search are spent.
-    if (!config::IsAcceptableCheckerIp(m_arguments[0]))
+    if (!config::IsDottedQuad(m_arguments[0]) || !config::IsAcceptableCheckerIp(m_arguments[0]))
         return usage(config::kBadStartingAddress);
     if (!discover())
         return ended();
@@ -227,6 +259,20 @@ int Run::configure()
     if (const std::optional<QString> mode = valueOf("mode");
         mode && *mode != QLatin1String("3-line") && *mode != QLatin1String("2-line"))
         return usage(QStringLiteral("--mode: 3-line albo 2-line, nie %1").arg(*mode));
+    // Every address given is judged before anything is sent, for every checker in the dialog's order.
+    if (!every && !isGivenAddress(m_arguments[0]))
+        return usage(badAddress(m_arguments[0]));
+    if (const std::optional<QString> refusal =
+            every ? config::GlobalSaveRefusal(valueOf("server"), valueOf("mask"), valueOf("router"))
+                  : std::nullopt)
+        return usage(*refusal);
+    const std::optional<QString> newIp = valueOf("new-ip");
+    if (const std::optional<QString> refusal =
+            config::TypedAddressesRefusal(newIp, valueOf("mask"), valueOf("router"), valueOf("server")))
+        return usage(*refusal);
+    if (const std::optional<QString> clash =
+            newIp ? config::NewCheckerIpRefusal(*m_engine, *newIp, QString()) : std::nullopt)
+        return usage(*clash);
     return every ? configureEvery() : configureOne(m_arguments[0]);
 }
 
@@ -235,8 +281,6 @@ int Run::configureEvery()
     const std::optional<QString> server = valueOf("server");
     const std::optional<QString> mask = valueOf("mask");
     const std::optional<QString> router = valueOf("router");
-    if (const std::optional<QString> refusal = config::GlobalSaveRefusal(server, mask, router))
-        return usage(*refusal);
     if (!discover())
         return ended();
     if (m_engine->ScanResult().isEmpty())
@@ -276,6 +320,10 @@ int Run::configureOne(const QString& ip)
             QStringLiteral("%1: niektóre z ustawień są błędne; najpierw: %2 repair %1").arg(ip, kProgram),
             tibbo::kInternalError);
     const CheckerRecord checker = *found;
+    if (const std::optional<QString> newIp = valueOf("new-ip")) {
+        if (const std::optional<QString> clash = config::NewCheckerIpRefusal(*m_engine, *newIp, checker.mac))
+            return usage(*clash);
+    }
 
     // What is not given stays as the checker has it, as the dialog shows it.
     const QString newIp = valueOf("new-ip").value_or(ip);
@@ -307,8 +355,8 @@ int Run::configureOne(const QString& ip)
 int Run::repair()
 {
     const QString ip = m_arguments[0];
-    if (!config::IsUsableAddress(ip))
-        return usage(QStringLiteral("Nieprawidłowy adres: %1").arg(ip));
+    if (!isGivenAddress(ip))
+        return usage(badAddress(ip));
     m_reporter.progress(QStringLiteral("Przywracanie ustawień fabrycznych %1…").arg(ip));
     const int code = outcomeOf(config::RepairModule(*m_engine, ip));
     if (code != tibbo::kSuccess)
@@ -326,8 +374,8 @@ int Run::restart()
         {QStringLiteral("IP sprawdzarki"), QStringLiteral("MAC"), QStringLiteral("Wynik")}};
     if (!every) {
         const QString ip = m_arguments[0];
-        if (!config::IsUsableAddress(ip))
-            return usage(QStringLiteral("Nieprawidłowy adres: %1").arg(ip));
+        if (!isGivenAddress(ip))
+            return usage(badAddress(ip));
         const int code = outcomeOf(config::RestartModule(*m_engine, ip));
         if (code != tibbo::kSuccess)
             return failure(ip + QStringLiteral(": ") + tibbo::ErrorText(code), code);
@@ -399,8 +447,11 @@ const QList<Command>& commands()
         {QStringLiteral("set-ip"),
          QStringLiteral("set-ip MAC ADRES"),
          QStringLiteral("nadaj sprawdzarce o tym MAC nowy adres IP"),
-         QStringLiteral("Nadaje sprawdzarce nowy adres IP rozgłoszeniem do jej MAC, więc działa także wtedy, "
-                        "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera."),
+         QStringLiteral(
+             "Nadaje sprawdzarce nowy adres IP rozgłoszeniem do jej MAC, więc działa także wtedy, "
+             "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera. Adresu tego komputera ani "
+             "innej "
+             "sprawdzarki nie nadaje; potem sprawdza, czy sprawdzarka odpowiada pod nowym adresem."),
          {{QStringLiteral("MAC"), QStringLiteral("MAC sprawdzarki, np. 0.36.119.40.17.3.")},
           {QStringLiteral("ADRES"), QStringLiteral("Nowy adres IP sprawdzarki.")}},
          2,
@@ -411,8 +462,10 @@ const QList<Command>& commands()
         {QStringLiteral("number"),
          QStringLiteral("number START"),
          QStringLiteral("ponumeruj wszystkie sprawdzarki od adresu START"),
-         QStringLiteral("Wyszukuje sprawdzarki i nadaje im kolejne adresy od START w kolejności listy, "
-                        "z pominięciem adresów sieci i rozgłoszeniowych."),
+         QStringLiteral(
+             "Wyszukuje sprawdzarki i nadaje im kolejne adresy od START w kolejności listy, "
+             "z pominięciem adresów sieci i rozgłoszeniowych oraz adresów tego komputera, a potem sprawdza, "
+             "czy każda odpowiada pod nowym adresem."),
          {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}},
          1,
          1,
