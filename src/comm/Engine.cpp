@@ -66,10 +66,6 @@ void Engine::requestTermination()
     m_reporter.terminate();
 }
 
-// Once the program is ending, further failures of the same cause are not
-// shown again: one warning per failure would bury the technician in boxes.
-// The program counts as ending before the warning is shown, so that nothing
-// the user does while it is up starts another exchange.
 // A checker whose address this computer cannot reach (one still set for another
 // network, on a laptop without a gateway) fails its own exchange: it is listed
 // as not reachable and can be re-addressed by its MAC. Ending the program
@@ -79,6 +75,10 @@ bool Engine::failsOneCheckerOnly(int wsaError) const
     return m_sendingToOneChecker && platform::isDestinationError(wsaError);
 }
 
+// Once the program is ending, further failures of the same cause are not
+// shown again: one warning per failure would bury the technician in boxes.
+// The program counts as ending before the warning is shown, so that nothing
+// the user does while it is up starts another exchange.
 void Engine::onCommandSocketError(int wsaError, const QString& description)
 {
     if (m_ending || failsOneCheckerOnly(wsaError))
