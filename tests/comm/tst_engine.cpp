@@ -494,7 +494,8 @@ void TstEngine::commandPortInUseEndsTheProgram()
     QCOMPARE(
         reporter.warnings[0],
         QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\rNumer błędu: 10048\r"
-                       "Opis błędu:  Błąd wiązania gniazda z portem: Adres jest już używany\rSprawdź czy sieć lokalna jest "
+                       "Opis błędu:  Błąd wiązania gniazda z portem: Adres jest już używany\rSprawdź czy "
+                       "sieć lokalna jest "
                        "dostępna\ri prawidłowo skonfigurowana.\r"));
     QVERIFY(reporter.terminated);
     // The code that was running goes on; its exchanges end by timeout.
