@@ -54,12 +54,13 @@ void TstLanOptions::simulatedShopOnAPrivateNetwork_data()
 
     const QString lan = QStringLiteral("192.168.1.2/255.255.255.0");
     QTest::newRow("demo") << QStringList{"--simulate"}
-                          << QStringList{"192.168.1.20", "192.168.1.20", "192.168.1.21", "192.168.1.22",
-                                         "192.168.1.23", "192.168.1.24", "192.168.1.25", "192.168.1.26",
-                                         "192.168.1.27"}
+                          << QStringList{"192.168.1.20", "192.168.1.20", "192.168.1.21",
+                                         "192.168.1.22", "192.168.1.23", "192.168.1.24",
+                                         "192.168.1.25", "192.168.1.26", "192.168.1.27"}
                           << QStringList{lan};
     QTest::newRow("--count") << QStringList{"--simulate", "--count", "3"}
-                             << QStringList{"192.168.1.20", "192.168.1.21", "192.168.1.22"} << QStringList{lan};
+                             << QStringList{"192.168.1.20", "192.168.1.21", "192.168.1.22"}
+                             << QStringList{lan};
     // A scenario written for loopback: this computer gets an address beside its checkers.
     QTest::newRow("scenario") << QStringList{"--simulate", "--scenario", SIM_SCENARIO_DIR "/password.json"}
                               << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4"}

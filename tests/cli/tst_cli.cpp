@@ -357,7 +357,7 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("count without a simulation")
         << QStringList{"scan", "--count", "3"} << "--scenario i --count działają tylko z --simulate";
     QTest::newRow("LAN option to detect")
-        << QStringList{"detect", "--simulate"} << "Unknown option 'simulate'.";
+        << QStringList{"detect", "--count", "3"} << "Unknown option 'count'.";
 }
 
 void TstCli::badUsageSendsNothing()
@@ -862,7 +862,6 @@ void TstCli::aWholeJobOnTheBuiltInShop()
         QTextStream err(&r.err);
         cli::Environment environment;
         environment.settings = shop.settings(fastTiming(kSilenceMs));
-        environment.systemSettings = [&shop] { return shop.systemSettings(); };
         r.code = cli::runCli(arguments, out, err, environment);
         return r;
     };
@@ -874,7 +873,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
         return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
     };
 
-    const Result detected = run({QStringLiteral("detect")});
+    const Result detected = run({QStringLiteral("detect"), QStringLiteral("--simulate")});
     QCOMPARE(detected.code, 0);
     QVERIFY2(detected.out.contains(QStringLiteral("192.168.1.2")) &&
                  detected.out.contains(QStringLiteral("255.255.255.0")),
@@ -885,8 +884,9 @@ void TstCli::aWholeJobOnTheBuiltInShop()
     for (const QJsonValue& record : records)
         QVERIFY(record[QStringLiteral("ip")].toString().startsWith(QStringLiteral("192.168.1.")));
 
-    QCOMPARE(run({QStringLiteral("set-ip"), QStringLiteral("2.0.0.1.0.3"), QStringLiteral("192.168.1.50")}).code,
-             0);
+    QCOMPARE(
+        run({QStringLiteral("set-ip"), QStringLiteral("2.0.0.1.0.3"), QStringLiteral("192.168.1.50")}).code,
+        0);
     QCOMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
     records = list();
     const auto moved = std::find_if(records.begin(), records.end(), [](const QJsonValue& record) {
@@ -899,11 +899,14 @@ void TstCli::aWholeJobOnTheBuiltInShop()
     QCOMPARE(run({QStringLiteral("number"), QStringLiteral("192.168.1.100")}).code, 0);
     QCOMPARE(run({QStringLiteral("repair"), checker(6)->ip()}).code, 0);
     QVERIFY(!checker(6)->settingsError());
-    QCOMPARE(run({QStringLiteral("configure"), checker(5)->ip(), QStringLiteral("--mode"), QStringLiteral("2-line"),
-                  QStringLiteral("--server"), QStringLiteral("192.168.1.9")})
+    QCOMPARE(run({QStringLiteral("configure"), checker(5)->ip(), QStringLiteral("--mode"),
+                  QStringLiteral("2-line"), QStringLiteral("--server"), QStringLiteral("192.168.1.9"),
+                  QStringLiteral("--mask"), SimulatedShop::kMask, QStringLiteral("--router"),
+                  SimulatedShop::kRouter})
                  .code,
              0);
     QVERIFY(!checker(5)->threeLineMode());
+    QCOMPARE(checker(5)->setting("DI"), QByteArray("192.168.1.9"));
     QCOMPARE(run({QStringLiteral("configure"), QStringLiteral("--all"), QStringLiteral("--server"),
                   QStringLiteral("192.168.1.10"), QStringLiteral("--mask"), QStringLiteral("255.255.255.0"),
                   QStringLiteral("--router"), QStringLiteral("192.168.1.1")})
@@ -914,7 +917,8 @@ void TstCli::aWholeJobOnTheBuiltInShop()
     QCOMPARE(records.size(), 9);
     QSet<QString> addresses;
     for (const QJsonValue& record : records) {
-        const sim::SimulatedChecker* listed = shop.lan().checkerByMac(record[QStringLiteral("mac")].toString());
+        const sim::SimulatedChecker* listed =
+            shop.lan().checkerByMac(record[QStringLiteral("mac")].toString());
         QVERIFY(listed);
         QCOMPARE(record[QStringLiteral("ip")].toString(), listed->ip());
         QCOMPARE(record[QStringLiteral("server")].toString(), QStringLiteral("192.168.1.10"));
@@ -943,7 +947,7 @@ void TstCli::theProgram()
     const QStringList lines =
         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
-    QVERIFY(lines[1].startsWith(QStringLiteral("127.0.0.4")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("192.168.1.22")));
     QCOMPARE(lines[4], QStringLiteral("Sprawdzarek: 3"));
     // Not a terminal: no progress, and nothing went wrong.
     QCOMPARE(process.readAllStandardError(), QByteArray());

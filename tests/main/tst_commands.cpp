@@ -12,6 +12,7 @@
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
 #include "main/spr.h"
+#include "platform/SystemSettings.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -477,7 +478,6 @@ void TstCommands::boxOverADialogBelongsToIt()
     QCOMPARE(echoesAfterBox, 1); // no refresh under the open dialog
 }
 
-
 // A technician's whole job in the window on the shop built into the program:
 // one address changed, every checker numbered, the erroneous module repaired,
 // one checker configured with the detected network, then all of them; the
@@ -588,7 +588,8 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
         QCOMPARE(item->text(1), QStringLiteral("192.168.1.10"));
-        QVERIFY2(item->icon(0).isNull(), qPrintable(item->text(0))); // reachable, settings sound
+        // Reachable, settings sound.
+        QCOMPARE(item->data(0, TForm1::kStateIconRole).toInt(), -1);
         if (item->text(0) == checker(5)->ip())
             QCOMPARE(item->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
     }

@@ -98,7 +98,8 @@ void TstMemoryNetwork::send()
         network.addInterface(iface.section(QLatin1Char('/'), 0, 0), iface.section(QLatin1Char('/'), 1, 1));
     QStringList got;
     Listener wildcard{QStringLiteral("wildcard"), network.bind(QString(), kPort, &network), &got};
-    Listener at20{QStringLiteral("at .20"), network.bind(QStringLiteral("192.168.1.20"), kPort, &network), &got};
+    Listener at20{QStringLiteral("at .20"), network.bind(QStringLiteral("192.168.1.20"), kPort, &network),
+                  &got};
     wildcard.listen();
     at20.listen();
     network.setDown(down);
