@@ -102,6 +102,8 @@ public:
     {
         if (!ensureOpen())
             return false;
+        if (!m_network)
+            return fail(kWsaNetworkUnreachable);
         const bool limited = address == kLimitedBroadcast;
         if (!limited && inetAddr(address) == kAddressNone)
             return fail(kWsaAddressNotAvailable);
@@ -123,7 +125,13 @@ public:
 
     void close() override
     {
-        delete m_socket;
+        if (!m_socket)
+            return;
+        // Its port is free at once; the object goes later, since the datagram
+        // being handled right now may be its own.
+        m_socket->close();
+        m_socket->disconnect(this);
+        m_socket->deleteLater();
         m_socket = nullptr;
     }
 
@@ -132,6 +140,11 @@ private:
     {
         if (isOpen())
             return true;
+        if (!m_network) {
+            emit socketError(kWsaNetworkUnreachable,
+                             QStringLiteral("Socket bind failed: ") + wsaErrorText(kWsaNetworkUnreachable));
+            return false;
+        }
         int error = 0;
         m_socket = m_network->bindSocket(QString(), m_localPort, true, this, &error);
         if (!m_socket) {
