@@ -12,7 +12,6 @@
 #include "controls/ClassicFont.h"
 #include "controls/InformationBox.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -557,13 +556,13 @@ void TForm1::showListSummary()
         ++perAddress[checker.ip];
     }
     const auto shared = std::count_if(perAddress.cbegin(), perAddress.cend(), [](int n) { return n > 1; });
-    QString summary = QStringLiteral("Sprawdzarek na liście: %1").arg(checkers.size());
+    QString summary = QStringLiteral("Sprawdzarek: %1").arg(checkers.size());
     if (notReachable > 0)
         summary += QStringLiteral("; nieosiągalnych: %1").arg(notReachable);
     if (settingsErrors > 0)
         summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
     if (shared > 0)
-        summary += QStringLiteral("; adresów IP wspólnych dla kilku sprawdzarek: %1").arg(shared);
+        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared);
     setStatus(m_listStatus, summary);
 }
 

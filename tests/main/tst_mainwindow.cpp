@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QUdpSocket>
@@ -230,12 +231,15 @@ void TstMainWindow::everyTextIsWhole()
     sim::CheckerConfig threeLine = checkerAt(9, '2');
     threeLine.threeLineMode = true;
     threeLine.settings["DI"] = "192.168.100.200";
-    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), erroneousAt(5), muteAt(2)})
+    // Two checkers at one address: the summary under the list is at its longest.
+    sim::CheckerConfig twin = checkerAt(12);
+    twin.ip = QStringLiteral("127.0.0.2");
+    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), erroneousAt(5), muteAt(2), twin})
         lan.addChecker(c);
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 5);
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 6);
     QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
 
@@ -276,6 +280,13 @@ void TstMainWindow::everyTextIsWhole()
         QVERIFY2(line->fontMetrics().height() <= line->height(), name);
     }
 
+    // Widened by what the columns need beyond the list's room, the window shows every column whole.
+    form.resize(form.size() + QSize(header->length() - form.lvIP->viewport()->width() + 2, 0));
+    QTRY_VERIFY(header->length() <= form.lvIP->viewport()->width());
+    QTRY_VERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
+    QCOMPARE(header->sectionViewportPosition(TForm1::MacColumn) + header->sectionSize(TForm1::MacColumn),
+             header->length());
+
     const QPixmap picture = form.grab();
     QCOMPARE(picture.deviceIndependentSize().toSize(), form.size());
     const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
@@ -301,8 +312,8 @@ void TstMainWindow::statusLineAfterARefresh()
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
 
     QCOMPARE(statusLine(form, "listStatus"),
-             QStringLiteral("Sprawdzarek na liście: 5; nieosiągalnych: 2; z błędnymi ustawieniami: 1; "
-                            "adresów IP wspólnych dla kilku sprawdzarek: 1"));
+             QStringLiteral(
+                 "Sprawdzarek: 5; nieosiągalnych: 2; z błędnymi ustawieniami: 1; wspólnych adresów IP: 1"));
     QCOMPARE(statusLine(form, "jobStatus"), QString());
 
     QCOMPARE(form.lvIP->headerItem()->text(TForm1::MacColumn), QStringLiteral("MAC"));
@@ -357,12 +368,12 @@ void TstMainWindow::statusLineFollowsTheRefresh()
     form.show();
     QTRY_VERIFY(form.lvIP->topLevelItemCount() == 2 && form.lvIP->isEnabled() &&
                 form.lvIP->topLevelItem(1)->text(2) == QStringLiteral("KTM (tryb 2-liniowy)"));
-    QTRY_COMPARE(watcher.texts.last(), QStringLiteral("Sprawdzarek na liście: 2"));
+    QTRY_COMPARE(watcher.texts.last(), QStringLiteral("Sprawdzarek: 2"));
     QCOMPARE(watcher.texts.join(u'|'),
              QStringList({"Wyszukiwanie sprawdzarek…", "Odczyt adresów serwera: 1 z 2",
                           "Odczyt adresów serwera: 2 z 2", "Odczyt adresów routera: 1 z 2",
                           "Odczyt adresów routera: 2 z 2", "Odczyt typów sprawdzarek: 1 z 2",
-                          "Odczyt typów sprawdzarek: 2 z 2", "Sprawdzarek na liście: 2"})
+                          "Odczyt typów sprawdzarek: 2 z 2", "Sprawdzarek: 2"})
                  .join(u'|'));
 
     // No checker at all: the line says where to look.
