@@ -10,7 +10,7 @@
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
-#include "main/spr.h"
+#include "main/MainWindow.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
-#include "main/spr.h"
+#include "main/MainWindow.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -17,9 +17,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWindow;
 
-// The main window: the list of checkers and the buttons that act on them. It
-// refreshes the list whenever it becomes active again from another window of
-// the program, so whatever a dialog changed shows at once. A main window to
+// Unit spr: the main window, with the list of checkers and the buttons that act
+// on them. It refreshes the list whenever it becomes active again from another
+// window of the program, so whatever a dialog changed shows at once. A main window to
 // assistive technology as well: the controls stand in its central widget.
 // A status line at its foot says what a refresh is doing and what it found,
 // and how the last job ended; the window can be enlarged beyond the size it

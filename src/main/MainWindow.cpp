@@ -1,4 +1,4 @@
-#include "spr.h"
+#include "MainWindow.h"
 
 #include "comm/TibboProtocol.h"
 #include "controls/RIPEdit.h"
