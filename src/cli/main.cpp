@@ -39,7 +39,7 @@ bool standardErrorIsTerminal()
 
 int main(int argc, char* argv[])
 {
-    const Utf8Console console;
+    [[maybe_unused]] const Utf8Console console;
     QCoreApplication app(argc, argv);
     commandline::installPolishTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("checkerconf-cli"));
