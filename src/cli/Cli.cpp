@@ -3,6 +3,7 @@
 #include "CliReporter.h"
 #include "Output.h"
 #include "app/LanOptions.h"
+#include "app/SimulatedShop.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
@@ -159,7 +160,7 @@ private:
         const QString name = QString::fromLatin1(option);
         return m_parser.isSet(name) ? std::optional<QString>(m_parser.value(name)) : std::nullopt;
     }
-    int printChanges(const config::AssignmentOutcome& outcome);
+    int printChanges(config::AssignmentOutcome outcome);
     int configureEvery();
     int configureOne(const QString& ip);
 
@@ -187,7 +188,7 @@ int Run::scan()
     return 0;
 }
 
-int Run::printChanges(const config::AssignmentOutcome& outcome)
+int Run::printChanges(config::AssignmentOutcome outcome)
 {
     m_reporter.endProgressLine();
     if (outcome.refused)
@@ -397,8 +398,13 @@ int Run::restart()
 
 int Run::detect()
 {
-    const std::unique_ptr<platform::SystemSettings> system =
-        m_environment.systemSettings ? m_environment.systemSettings() : platform::makeSystemSettings();
+    std::unique_ptr<platform::SystemSettings> system;
+    if (m_environment.systemSettings)
+        system = m_environment.systemSettings();
+    else if (m_parser.isSet(QStringLiteral("simulate")))
+        system = SimulatedShop({}).systemSettings();
+    else
+        system = platform::makeSystemSettings();
     const config::DialogDetection found = config::DetectForDialog(m_arguments, *system, m_reporter);
     if (!found.failure.isEmpty())
         return failure(found.failure, kExitUnavailable);
@@ -523,7 +529,9 @@ const QList<Command>& commands()
           {QStringLiteral("MASKA"), QStringLiteral("Maska podsieci tego komputera.")}},
          0,
          2,
-         {},
+         {flag(
+             QStringLiteral("simulate"),
+             QStringLiteral("Ten komputer w sieci symulowanego sklepu (192.168.1.2, maska 255.255.255.0)."))},
          false,
          &Run::detect},
     };

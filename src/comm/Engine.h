@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSettings.h"
+#include "ProtocolTimer.h"
 #include "ReplyJudge.h"
 #include "Reporter.h"
 #include "ScanResult.h"
@@ -11,10 +12,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 namespace platform {
-class UdpEndpoint;
+class NetworkEndpoint;
 }
 
 // The one place every conversation with a checker goes through: the device
@@ -48,9 +48,9 @@ public:
     reply::Kind ReplyKind = reply::Kind::Echo;
     QByteArray LastReply;
 
-    platform::UdpEndpoint& GniazdoTransmisjiRozkazowDoTibbo() { return *m_commandSocket; }
-    platform::UdpEndpoint& GniazdoTransmisjiRozkazowDoSprawdzarki() { return *m_checkerSocket; }
-    QTimer& Timeout() { return m_timeout; }
+    platform::NetworkEndpoint& GniazdoTransmisjiRozkazowDoTibbo() { return *m_commandSocket; }
+    platform::NetworkEndpoint& GniazdoTransmisjiRozkazowDoSprawdzarki() { return *m_checkerSocket; }
+    ProtocolTimer& Timeout() { return m_timeout; }
 
     // --- the reply engine
     void HandleReply(const QByteArray& reply, const QString& source, reply::Kind kind);
@@ -168,9 +168,9 @@ private:
     Reporter& m_reporter;
     QList<DeviceRow> m_listRows;
     EngineSettings m_settings;
-    platform::UdpEndpoint* m_commandSocket;
-    platform::UdpEndpoint* m_checkerSocket;
-    QTimer m_timeout;
+    platform::NetworkEndpoint* m_commandSocket;
+    platform::NetworkEndpoint* m_checkerSocket;
+    ProtocolTimer m_timeout;
 
     QString m_pendingPeer; // empty: a broadcast exchange, any source settles it
     Endpoint m_pendingEndpoint = Endpoint::Command;

@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace platform {
+class MemoryNetwork;
+}
+
 // Timing and addressing of the exchanges. The defaults are what the checkers in
 // the field expect; tests and the simulated LAN shrink the waits and move the
 // addresses and ports.
@@ -34,4 +38,8 @@ struct EngineSettings {
     // This computer's own addresses, which no checker may be given. Nothing:
     // those of its interfaces; a test or a simulated shop names its own.
     std::optional<QStringList> thisComputersAddresses;
+
+    // Null: the machine's own sockets. Else the in-memory network the engine
+    // talks through, at the addresses and ports above, as if it were the wire.
+    platform::MemoryNetwork* network = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "AddressAssignment.h"
 
 #include "AddressRules.h"
+#include "JobSummary.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "platform/InetAddress.h"
@@ -35,6 +36,25 @@ bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
     return false;
 }
 
+AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
+{
+    NumberingPlan plan(start, ThisComputersAddresses(engine.settings()));
+    AssignmentOutcome outcome;
+    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
+        const std::optional<QString> address = plan.next();
+        if (!address) {
+            outcome.message = kBadStartingAddress;
+            return outcome;
+        }
+        // Copied: a refresh started during the wait refills the table.
+        const NumerIP checker = engine.Devices[slot];
+        engine.reporter().checkerStarted(slot, count, checker.IP);
+        if (!assign(engine, outcome, AddressChange{checker.MAC, checker.IP, *address}))
+            return outcome;
+    }
+    return outcome;
+}
+
 } // namespace
 
 NumberingPlan::NumberingPlan(const QString& start, QStringList ownAddresses)
@@ -44,8 +64,8 @@ NumberingPlan::NumberingPlan(const QString& start, QStringList ownAddresses)
 
 // Stepping the last octet alone runs into the subnet's broadcast and network
 // addresses, which no checker can use, and may run into this computer's: they
-// are passed over. The last octet
-// has 256 values, so a search that comes back to where it began gives up.
+// are passed over. The last octet has 256 values, so a search that comes back
+// to where it began gives up.
 std::optional<QString> NumberingPlan::next()
 {
     for (int step = 0; step < 256; ++step) {
@@ -70,6 +90,7 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
         return refused(*refusal);
     AssignmentOutcome outcome;
     assign(engine, outcome, AddressChange{mac, QString(), newIp});
+    engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
 }
 
@@ -80,20 +101,9 @@ AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start)
     int count = 0;
     while (count + 1 < kSlotCount && engine.Devices[count + 1].inUse())
         ++count;
-    NumberingPlan plan(start, ThisComputersAddresses(engine.settings()));
-    AssignmentOutcome outcome;
-    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
-        const std::optional<QString> address = plan.next();
-        if (!address) {
-            outcome.message = kBadStartingAddress;
-            return outcome;
-        }
-        // Copied: a refresh started during the wait refills the table.
-        const NumerIP checker = engine.Devices[slot];
-        engine.reporter().checkerStarted(slot, count, checker.IP);
-        if (!assign(engine, outcome, AddressChange{checker.MAC, checker.IP, *address}))
-            return outcome;
-    }
+    AssignmentOutcome outcome = numberInTableOrder(engine, start, count);
+    outcome.numberingCount = count;
+    engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
 }
 
@@ -107,11 +117,12 @@ bool AnswersAt(const DeviceTable& devices, const QString& mac, const QString& ip
     return false;
 }
 
-QString UnansweredAssignments(const AssignmentOutcome& outcome, const DeviceTable& devices)
+QString UnansweredAssignments(AssignmentOutcome& outcome, const DeviceTable& devices)
 {
     QStringList lines;
-    for (const AddressChange& change : outcome.changes) {
-        if (change.code == tibbo::kSuccess && !AnswersAt(devices, change.mac, change.newIp))
+    for (AddressChange& change : outcome.changes) {
+        change.unanswered = change.code == tibbo::kSuccess && !AnswersAt(devices, change.mac, change.newIp);
+        if (change.unanswered)
             lines << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2.")
                          .arg(change.mac, change.newIp);
     }

@@ -44,6 +44,8 @@ struct AddressChange {
     QString oldIp; // empty where it is not known
     QString newIp;
     int code = 0; // of the assignment: 0, or the error letter's code of its last attempt
+    // Assigned, yet not found at the new address by the refresh after it: a failure too.
+    bool unanswered = false;
 };
 
 struct AssignmentOutcome {
@@ -51,6 +53,7 @@ struct AssignmentOutcome {
     int code = 0;                 // 0, or the failed assignment's code
     QString message;              // what the technician is shown; empty when all went well
     bool refused = false;         // the address typed was refused: nothing was sent
+    int numberingCount = -1;      // a numbering: how many checkers it was to reach; -1 for one change
 };
 
 // Refused, with the technician's message, before anything is sent: an address
@@ -72,7 +75,8 @@ AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start);
 bool AnswersAt(const DeviceTable& devices, const QString& mac, const QString& ip);
 
 // What the technician is told after the refresh that follows a change: every
-// checker given an address that it does not answer at. Empty when all answer.
-QString UnansweredAssignments(const AssignmentOutcome& outcome, const DeviceTable& devices);
+// checker given an address that it does not answer at, each marked unanswered
+// in the outcome. Empty when all answer.
+QString UnansweredAssignments(AssignmentOutcome& outcome, const DeviceTable& devices);
 
 } // namespace config

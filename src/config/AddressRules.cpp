@@ -2,6 +2,7 @@
 
 #include "comm/EngineSettings.h"
 #include "platform/InetAddress.h"
+#include "platform/MemoryNetwork.h"
 
 #include <QNetworkInterface>
 #include <QRegularExpression>
@@ -96,6 +97,11 @@ QStringList ThisComputersAddresses(const EngineSettings& settings)
     if (settings.thisComputersAddresses)
         return *settings.thisComputersAddresses;
     QStringList addresses;
+    if (settings.network) {
+        for (const platform::MemoryNetwork::Interface& own : settings.network->interfaces())
+            addresses << own.address;
+        return addresses;
+    }
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol)
             addresses << address.toString();

@@ -39,7 +39,8 @@ bool IsDottedQuad(const QString& text);
 bool IsContiguousMask(const QString& text);
 
 // This computer's own addresses, on every interface: the settings' list when
-// they give one (tests, a simulated shop), else those of the machine.
+// they give one (tests), else those of the in-memory network's interfaces when
+// the engine talks through one, else those of the machine.
 QStringList ThisComputersAddresses(const EngineSettings& settings);
 
 bool IsThisComputersAddress(const QString& text, const QStringList& ownAddresses);

@@ -2,6 +2,7 @@
 
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
+#include "config/JobSummary.h"
 #include "controls/ClassicFont.h"
 #include "controls/InformationBox.h"
 #include "controls/RIPEdit.h"
@@ -71,9 +72,12 @@ void AddressDialog::refreshMainWindowThenClose(const config::AssignmentOutcome& 
 {
     if (m_main.refresh) {
         m_main.refresh();
-        const QString unanswered = config::UnansweredAssignments(outcome, m_engine.Devices);
-        if (!unanswered.isEmpty())
+        config::AssignmentOutcome checked = outcome;
+        const QString unanswered = config::UnansweredAssignments(checked, m_engine.Devices);
+        if (!unanswered.isEmpty()) {
+            m_engine.reporter().jobEnded(config::AssignmentSummary(checked));
             showMessage(unanswered);
+        }
     }
     accept();
 }

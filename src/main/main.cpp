@@ -1,10 +1,12 @@
+#include "MainWindow.h"
 #include "app/CommandLine.h"
 #include "app/LanOptions.h"
 #include "dialogs/ConfigurationDialog.h"
-#include "spr.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -25,6 +27,17 @@ void describe(QCommandLineParser& parser, LanOptions& lan)
     parser.addPositionalArgument(QStringLiteral("maska"), QStringLiteral("Maska podsieci tego komputera."),
                                  QStringLiteral("maska]"));
     lan.addTo(parser);
+}
+
+// The menu's icon in every size packaging/icons has; the desktop file name lets a
+// Wayland compositor match the window to its menu entry and icon.
+void setProgramIcon(QApplication& app)
+{
+    QIcon icon;
+    for (const QString& file : QDir(QStringLiteral(":/icons")).entryList(QDir::Files))
+        icon.addFile(QStringLiteral(":/icons/") + file);
+    app.setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("checkerconf"));
 }
 
 // --help and --version print and end; they must work where no display is.
@@ -54,6 +67,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    setProgramIcon(app);
     commandline::installPolishTranslations(app);
     QCommandLineParser parser;
     LanOptions lan;
@@ -69,6 +83,8 @@ int main(int argc, char* argv[])
 
     TForm1 form(lan.settings());
     form.Form2->CommandLineParameters = parser.positionalArguments();
+    if (auto simulatedComputer = lan.systemSettings())
+        form.Form2->systemSettings = simulatedComputer;
     form.adjustSize();
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());

@@ -75,6 +75,11 @@ bool isDestinationError(int wsaError)
     return wsaError == kWsaNetworkUnreachable || wsaError == kWsaHostUnreachable || wsaError == kWsaHostDown;
 }
 
+QString failureDescription(const char* step, int wsaError)
+{
+    return QString::fromUtf8(step) + QStringLiteral(": ") + wsaErrorText(wsaError);
+}
+
 QString wsaErrorText(int wsaError)
 {
     for (const ErrorName& e : kErrors) {

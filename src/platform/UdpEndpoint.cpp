@@ -87,7 +87,7 @@ QList<int> broadcastInterfaces()
 } // namespace
 
 UdpEndpoint::UdpEndpoint(quint16 localPort, bool allowBroadcast, QObject* parent)
-    : QObject(parent), m_localPort(localPort), m_allowBroadcast(allowBroadcast)
+    : NetworkEndpoint(parent), m_localPort(localPort), m_allowBroadcast(allowBroadcast)
 {
 }
 
@@ -105,7 +105,7 @@ bool UdpEndpoint::isOpen() const
 
 void UdpEndpoint::fail(const char* step, int wsaError)
 {
-    emit socketError(wsaError, QString::fromUtf8(step) + QStringLiteral(": ") + wsaErrorText(wsaError));
+    emit socketError(wsaError, failureDescription(step, wsaError));
 }
 
 bool UdpEndpoint::ensureOpen()
@@ -118,7 +118,7 @@ bool UdpEndpoint::ensureOpen()
         const int wsa = wsaErrorFromBind(m_socket->error());
         delete m_socket;
         m_socket = nullptr;
-        fail("Błąd wiązania gniazda z portem", wsa);
+        fail(kBindStep, wsa);
         return false;
     }
     // Qt allows broadcast on every UDP socket; the checker socket must not.
@@ -128,7 +128,7 @@ bool UdpEndpoint::ensureOpen()
         const int wsa = wsaErrorFromErrno(lastSocketErrno());
         delete m_socket;
         m_socket = nullptr;
-        fail("Błąd ustawienia zgody na rozgłaszanie", wsa);
+        fail(kBroadcastPermissionStep, wsa);
         return false;
     }
     connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
@@ -142,7 +142,7 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
     const bool limitedBroadcast = address == QLatin1String(kLimitedBroadcast);
     const std::uint32_t value = inetAddr(address);
     if (value == kAddressNone && !limitedBroadcast) {
-        fail("Błąd wysyłania", kWsaAddressNotAvailable);
+        fail(kSendStep, kWsaAddressNotAvailable);
         return false;
     }
     if (limitedBroadcast && m_broadcastOnEveryInterface)
@@ -154,7 +154,7 @@ bool UdpEndpoint::sendToReportingFailure(const QByteArray& payload, std::uint32_
 {
     const int error = sendTo(payload, address, port);
     if (error != 0)
-        fail("Błąd wysyłania", error);
+        fail(kSendStep, error);
     return error == 0;
 }
 
@@ -222,7 +222,7 @@ bool UdpEndpoint::broadcastOnEveryInterface(const QByteArray& payload, quint16 p
             lastError = error;
     }
     if (!carried)
-        fail("Błąd wysyłania", lastError);
+        fail(kSendStep, lastError);
     return carried;
 }
 
@@ -234,7 +234,7 @@ void UdpEndpoint::readPending()
         QHostAddress sender;
         const qint64 read = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
         if (read < 0) {
-            fail("Błąd odbioru", 10054);
+            fail(kReceiveStep, 10054);
             return;
         }
         buffer.truncate(static_cast<qsizetype>(read));

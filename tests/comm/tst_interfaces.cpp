@@ -499,7 +499,7 @@ void TstInterfaces::checkerOfAnotherNetworkIsListedAndReaddressed()
     QCOMPARE(err.trimmed(), kForeignIp + QStringLiteral(": Brak odpowiedzi ze sprawdzarki."));
 
     // Re-addressed by its MAC, it answers at its new address, and so nothing is reported.
-    const config::AssignmentOutcome moved =
+    config::AssignmentOutcome moved =
         config::ChangeCheckerIp(engine, QStringLiteral("10.214.1.20"), kForeignMac);
     QCOMPARE(moved.message, QString());
     QVERIFY(engine.RunDiscoveryCycle());

@@ -6,20 +6,28 @@
 #include "../common/WidgetTestSupport.h"
 
 #include "app/CommandLine.h"
+#include "app/SimulatedShop.h"
 #include "controls/RIPEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
-#include "main/spr.h"
+#include "main/MainWindow.h"
+#include "platform/SystemSettings.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTreeWidget>
 
 #include <functional>
+
+namespace {
+enum class Job { ChangeIp, NumberAll, SaveOne, SaveAll, Repair };
+} // namespace
+Q_DECLARE_METATYPE(Job)
 
 namespace {
 const QString kMac2 = QStringLiteral("0.36.119.40.17.2");
@@ -46,6 +54,27 @@ template <typename T> struct OnModal {
         poll.start();
     }
 };
+
+void selectRow(QTreeWidget* list, const QString& ip)
+{
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->text(0) == ip) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+}
+
+void doubleClickRow(QTreeWidget* list, const QString& ip)
+{
+    selectRow(list, ip);
+    const QPoint where = list->visualItemRect(list->currentItem()).center();
+    // The view takes a double click only on the row its press went to.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+}
 
 // A shop, its main window shown and its first refresh over.
 struct Shop {
@@ -78,25 +107,8 @@ struct Shop {
     {
         return lan.received(mac, sim::LogEntry::Channel::Module);
     }
-    void select(const QString& ip)
-    {
-        for (int row = 0; row < form->lvIP->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = form->lvIP->topLevelItem(row);
-            if (item->text(0) == ip) {
-                form->lvIP->setCurrentItem(item);
-                item->setSelected(true);
-            }
-        }
-    }
-    void doubleClick(const QString& ip)
-    {
-        select(ip);
-        const QPoint where = form->lvIP->visualItemRect(form->lvIP->currentItem()).center();
-        // The view takes a double click only on the row its press went to.
-        QTest::mousePress(form->lvIP->viewport(), Qt::LeftButton, {}, where);
-        QTest::mouseRelease(form->lvIP->viewport(), Qt::LeftButton, {}, where);
-        QTest::mouseDClick(form->lvIP->viewport(), Qt::LeftButton, {}, where);
-    }
+    void select(const QString& ip) { selectRow(form->lvIP, ip); }
+    void doubleClick(const QString& ip) { doubleClickRow(form->lvIP, ip); }
 };
 
 sim::CheckerConfig configured(int octet, char type = '1')
@@ -124,6 +136,13 @@ private slots:
     void boxOverADialogBelongsToIt();
     void nothingReachesRestartingModulesAfterASave_data();
     void nothingReachesRestartingModulesAfterASave();
+    void aWholeJobOnTheBuiltInShop();
+    void statusLineTellsHowEachJobEnded_data();
+    void statusLineTellsHowEachJobEnded();
+    void commandWithoutACheckerSaysWhatToDo_data();
+    void commandWithoutACheckerSaysWhatToDo();
+    void numberingShowsItsProgress();
+    void numberingOnTheBuiltInShopPassesOverThisComputer();
 };
 
 void TstCommands::initTestCase()
@@ -529,6 +548,401 @@ void TstCommands::nothingReachesRestartingModulesAfterASave()
     QCOMPARE(log[next].payload, QByteArray("X"));
     const qint64 quietMs = log[lastRestart].time.msecsTo(log[next].time);
     QVERIFY2(quietMs >= settings.saveSettleWaitMs, qPrintable(QStringLiteral("%1 ms").arg(quietMs)));
+}
+
+// A technician's whole job in the window on the shop built into the program:
+// one address changed, every checker numbered, the erroneous module repaired,
+// one checker configured with the detected network, then all of them; the
+// last list shows every checker at its new address with its new settings.
+void TstCommands::aWholeJobOnTheBuiltInShop()
+{
+    SimulatedShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
+    QString error;
+    QVERIFY2(shop.start(&error), qPrintable(error));
+    // Short: the demo's checker that is silent on frames costs one timeout per refresh.
+    TForm1 form(shop.settings(fastTiming(300)));
+    form.Form2->systemSettings = [&shop] { return shop.systemSettings(); };
+    const auto checker = [&shop](int number) {
+        return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
+    };
+    const auto listShows = [&form](const QSet<QString>& addresses) {
+        return QTest::qWaitFor(
+            [&] {
+                QSet<QString> shown;
+                for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
+                    shown << form.lvIP->topLevelItem(row)->text(0);
+                return shown == addresses && form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() &&
+                       form.isActiveWindow();
+            },
+            20000);
+    };
+    const auto addresses = [&shop] {
+        QSet<QString> all;
+        for (const sim::SimulatedChecker* c : shop.lan().checkers())
+            all << c->ip();
+        return all;
+    };
+    form.show();
+    QVERIFY(listShows(addresses()));
+    QCOMPARE(form.lvIP->topLevelItemCount(), 9);
+    for (const QString& ip : addresses())
+        QVERIFY2(ip.startsWith(QStringLiteral("192.168.1.")), qPrintable(ip));
+
+    // Zmień IP: one checker to an address of its own subnet.
+    selectRow(form.lvIP, checker(3)->ip());
+    OnModal<TForm3> changeOne([](TForm3* d) {
+        d->reIP->setIPString(QStringLiteral("192.168.1.50"));
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(form.bZmienIP, Qt::LeftButton);
+    QTRY_VERIFY(changeOne.done);
+    QTRY_COMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
+    QVERIFY(listShows(addresses()));
+
+    // Zmień wszystkie IP: numbered from .100 in the list's order.
+    OnModal<TForm5> numberAll([](TForm5* d) {
+        d->IPPoczatkowe->setIPString(QStringLiteral("192.168.1.100"));
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTRY_VERIFY(numberAll.done);
+    QSet<QString> numbered;
+    for (int host = 100; host <= 108; ++host)
+        numbered << QStringLiteral("192.168.1.%1").arg(host);
+    QVERIFY(listShows(numbered));
+    QCOMPARE(addresses(), numbered);
+
+    // The erroneous module: the repair, then its configuration opens; left with Cofnij.
+    OnModal<QMessageBox> repair([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    OnModal<TForm2> afterRepair([](TForm2* d) { d->Button2->click(); });
+    doubleClickRow(form.lvIP, checker(6)->ip());
+    QTRY_VERIFY(repair.done);
+    QTRY_VERIFY(afterRepair.done);
+    QVERIFY(!checker(6)->settingsError());
+    QVERIFY(listShows(numbered));
+
+    // One checker: this computer's network detected, its own server, the two-line mode.
+    QString detectedServer, detectedMask;
+    OnModal<TForm2> configureOne([&](TForm2* d) {
+        d->BitBtn1->click();
+        detectedServer = d->mIPSerw->IPString();
+        detectedMask = d->mSubnet->IPString();
+        d->mIPSerw->setIPString(QStringLiteral("192.168.1.9"));
+        d->mRIP->setIPString(SimulatedShop::kRouter);
+        d->setRgTrybItemIndex(1);
+        d->Button1->click();
+    });
+    doubleClickRow(form.lvIP, checker(5)->ip());
+    QTRY_VERIFY(configureOne.done);
+    QCOMPARE(detectedServer, SimulatedShop::kComputerAddress);
+    QCOMPARE(detectedMask, SimulatedShop::kMask);
+    QTRY_VERIFY(!checker(5)->threeLineMode());
+    QCOMPARE(checker(5)->setting("DI"), QByteArray("192.168.1.9"));
+    QVERIFY(listShows(numbered));
+
+    // Ustaw wszystkie: the shop's server, mask and router to every checker.
+    OnModal<TForm2> configureAll([](TForm2* d) {
+        d->mIPSerw->setIPString(QStringLiteral("192.168.1.10"));
+        d->mSubnet->setIPString(SimulatedShop::kMask);
+        d->mRIP->setIPString(SimulatedShop::kRouter);
+        d->Button1->click();
+    });
+    QTest::mouseClick(form.bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(configureAll.done);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(shop.lan().checkers().cbegin(), shop.lan().checkers().cend(),
+                    [](const sim::SimulatedChecker* c) { return c->setting("DI") == "192.168.1.10"; }),
+        20000);
+
+    // The list after a last refresh: every checker where it now is, with its new server.
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QVERIFY(listShows(numbered));
+    for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QCOMPARE(item->text(1), QStringLiteral("192.168.1.10"));
+        // Reachable, settings sound.
+        QCOMPARE(item->data(0, TForm1::kStateIconRole).toInt(), -1);
+        if (item->text(0) == checker(5)->ip())
+            QCOMPARE(item->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
+    }
+    for (const sim::SimulatedChecker* c : shop.lan().checkers()) {
+        QCOMPARE(c->setting("NM"), QByteArray("255.255.255.0"));
+        QCOMPARE(c->setting("GI"), QByteArray("192.168.1.1"));
+    }
+}
+
+namespace {
+QString jobLine(const TForm1& form)
+{
+    return form.findChild<QLabel*>(QStringLiteral("jobStatus"))->text();
+}
+
+// Answers whatever box the job puts up, as a technician who wants it done:
+// Yes to the repair, OK to every information box.
+struct Technician {
+    QTimer poll;
+    QStringList boxes;
+
+    Technician()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || QApplication::activeWindow() != modal)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            }
+        });
+        poll.start();
+    }
+};
+} // namespace
+
+void TstCommands::statusLineTellsHowEachJobEnded_data()
+{
+    QTest::addColumn<Job>("job");
+    QTest::addColumn<QList<sim::AnswerRule>>("rules"); // of the checker at 127.0.0.2
+    QTest::addColumn<QString>("outcome");
+
+    const QByteArray assignTo2 = "A" + kMac2.toLatin1();
+    const QString denied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
+    // Moved checkers fall silent on loopback: the refresh after the job does not
+    // find them at their new addresses, and that is how the job ended.
+    QTest::newRow("address changed, silent there")
+        << Job::ChangeIp << QList<sim::AnswerRule>{}
+        << "Sprawdzarka " + kMac2 + " nie odpowiada pod nowym adresem 10.20.30.40";
+    QTest::newRow("address refused by the module")
+        << Job::ChangeIp << QList<sim::AnswerRule>{{assignTo2, "D", -1}}
+        << "Nie nadano adresu 10.20.30.40 sprawdzarce o MAC " + kMac2 + ": " + denied;
+    QTest::newRow("every checker numbered, silent there")
+        << Job::NumberAll << QList<sim::AnswerRule>{}
+        << "Ponumerowano 0 z 2 sprawdzarek; bez odpowiedzi pod nowym adresem: 10.1.1.1, 10.1.1.2";
+    QTest::newRow("numbering stopped at the second")
+        << Job::NumberAll << QList<sim::AnswerRule>{{assignTo2, "D", -1}}
+        << "Ponumerowano 1 z 2 sprawdzarek: 10.1.1.1; nieudane: 127.0.0.2 (" + denied + ")";
+    QTest::newRow("one checker saved")
+        << Job::SaveOne << QList<sim::AnswerRule>{} << "Zapisano ustawienia sprawdzarki 127.0.0.2";
+    QTest::newRow("one checker's save refused") << Job::SaveOne << QList<sim::AnswerRule>{{"SRM", "D", -1}}
+                                                << "Nie zapisano ustawień sprawdzarki 127.0.0.2: " + denied;
+    QTest::newRow("every checker saved")
+        << Job::SaveAll << QList<sim::AnswerRule>{} << "Zapisano ustawienia 2 z 2 sprawdzarek";
+    QTest::newRow("one of every checker refused")
+        << Job::SaveAll << QList<sim::AnswerRule>{{"SRM", "D", -1}}
+        << "Zapisano ustawienia 1 z 2 sprawdzarek; nieudane: 127.0.0.2";
+    QTest::newRow("repaired") << Job::Repair << QList<sim::AnswerRule>{}
+                              << "Przywrócono ustawienia fabryczne sprawdzarki 127.0.0.2";
+    QTest::newRow("repair refused")
+        << Job::Repair << QList<sim::AnswerRule>{{"I", "F", -1}}
+        << "Nie przywrócono ustawień fabrycznych sprawdzarki 127.0.0.2: Błąd wewnętrzny.";
+}
+
+// Whatever a job puts up in boxes, once they are gone the status line still
+// says in one line how it ended, and keeps saying it over the refresh that follows.
+void TstCommands::statusLineTellsHowEachJobEnded()
+{
+    QFETCH(Job, job);
+    QFETCH(QList<sim::AnswerRule>, rules);
+    QFETCH(QString, outcome);
+
+    sim::CheckerConfig target = configured(2);
+    target.faults.answerRules = rules;
+    target.settingsError = job == Job::Repair;
+    // Moved checkers fall silent on loopback; their silence is waited out quickly.
+    Shop shop({target, configured(3)}, 150);
+    QVERIFY(shop.ready);
+    shop.select(QStringLiteral("127.0.0.2"));
+    const int echoes = shop.echoes();
+
+    Technician technician;
+    // A failure leaves the dialog open; once it is active again, the technician gives up.
+    const auto saveOrGiveUp = [](AddressDialog* d) {
+        d->bZapisz->click();
+        if (d->isVisible() && QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }))
+            d->bCofnij->click();
+    };
+    OnModal<TForm3> changeIp([&](TForm3* d) {
+        d->reIP->setIPString(QStringLiteral("10.20.30.40"));
+        saveOrGiveUp(d);
+    });
+    OnModal<TForm5> numberAll([&](TForm5* d) {
+        d->IPPoczatkowe->setIPString(QStringLiteral("10.1.1.1"));
+        saveOrGiveUp(d);
+    });
+    OnModal<TForm2> configure([job](TForm2* d) {
+        if (job == Job::Repair) { // the configuration the repair reopens is left as it is
+            d->Button2->click();
+            return;
+        }
+        if (!d->cbZmien1->isHidden()) {
+            d->mIPSerw->setIPString(QStringLiteral("10.9.9.100"));
+            d->mSubnet->setIPString(QStringLiteral("255.255.0.0"));
+            d->mRIP->setIPString(QStringLiteral("10.9.9.254"));
+        }
+        d->Button1->click();
+    });
+    switch (job) {
+    case Job::ChangeIp:
+        QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+        break;
+    case Job::NumberAll:
+        QTest::mouseClick(shop.form->Button2, Qt::LeftButton);
+        break;
+    case Job::SaveOne:
+        QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+        break;
+    case Job::SaveAll:
+        QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+        break;
+    case Job::Repair:
+        shop.doubleClick(QStringLiteral("127.0.0.2"));
+        break;
+    }
+    QTRY_COMPARE(jobLine(*shop.form), outcome);
+    // The refresh that follows the job has run, and the outcome is still there.
+    QTRY_VERIFY(shop.echoes() > echoes && !QApplication::activeModalWidget() &&
+                shop.form->lvIP->isEnabled() && shop.form->bPobierzIP->isEnabled());
+    QCOMPARE(jobLine(*shop.form), outcome);
+}
+
+void TstCommands::commandWithoutACheckerSaysWhatToDo_data()
+{
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+
+    const QString empty = QStringLiteral(
+        "Lista sprawdzarek jest pusta: sprawdź połączenie z siecią i naciśnij „Odśwież listę”.");
+    for (const char* button : {"bZmienIP", "bUstaw", "bUstawWsz"})
+        QTest::addRow("%s, empty list", button) << true << button << empty;
+    QTest::newRow("bZmienIP, nothing selected")
+        << false << "bZmienIP"
+        << "Zaznacz sprawdzarkę na liście, a potem naciśnij „Zmień IP”.";
+    QTest::newRow("bUstaw, nothing selected") << false << "bUstaw"
+                                              << "Zaznacz sprawdzarkę na liście, a potem naciśnij „Ustaw”.";
+    QTest::newRow("bUstawWsz, nothing selected")
+        << false << "bUstawWsz"
+        << "Zaznacz sprawdzarkę na liście, a potem naciśnij „Ustaw wszystkie”.";
+}
+
+// A command that needs a checker opens nothing without one, and says what it needs.
+void TstCommands::commandWithoutACheckerSaysWhatToDo()
+{
+    QFETCH(bool, emptyList);
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+
+    Shop shop(emptyList ? QList<sim::CheckerConfig>{} : QList<sim::CheckerConfig>{checkerAt(2)});
+    QVERIFY(shop.ready);
+    shop.form->lvIP->clearSelection();
+    const int echoes = shop.echoes();
+    QTest::mouseClick(shop.form->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(jobLine(*shop.form), hint);
+    QTest::qWait(50);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(shop.echoes(), echoes);
+}
+
+// The numbering shows which checker it is at, "Zapisz" cannot start another
+// meanwhile, and the progress goes when the numbering is done.
+void TstCommands::numberingShowsItsProgress()
+{
+    Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)}, 150);
+    QVERIFY(shop.ready);
+    Technician technician; // closes the box naming the checkers silent at their new addresses
+    QStringList seen, heardInMainWindow;
+    bool saveEverEnabled = false;
+    QSize idleSize, busySize;
+    int barValue = -1, barMaximum = -1;
+    QTimer sample;
+    OnModal<TForm5> user([&](TForm5* d) {
+        idleSize = d->size();
+        auto* text = d->findChild<QLabel*>(QStringLiteral("progressText"));
+        auto* bar = d->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        QVERIFY(text && bar);
+        QVERIFY(!text->isVisible() && !bar->isVisible());
+        sample.setInterval(2);
+        QObject::connect(&sample, &QTimer::timeout, d, [&, d, text, bar] {
+            if (!text->isVisible())
+                return;
+            if (seen.isEmpty() || seen.last() != text->text()) {
+                seen << text->text();
+                heardInMainWindow << jobLine(*shop.form);
+                busySize = d->size();
+                barValue = bar->value();
+                barMaximum = bar->maximum();
+            }
+            saveEverEnabled = saveEverEnabled || d->bZapisz->isEnabled();
+        });
+        sample.start();
+        d->IPPoczatkowe->setIPString(QStringLiteral("10.1.1.1"));
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(shop.form->Button2, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY(!shop.form->Form5->isVisible());
+    sample.stop();
+
+    QCOMPARE(seen, (QStringList{"Sprawdzarka 1 z 3: 127.0.0.4", "Sprawdzarka 2 z 3: 127.0.0.3",
+                                "Sprawdzarka 3 z 3: 127.0.0.2"}));
+    QCOMPARE(heardInMainWindow,
+             (QStringList{"W toku: sprawdzarka 1 z 3 (127.0.0.4)…", "W toku: sprawdzarka 2 z 3 (127.0.0.3)…",
+                          "W toku: sprawdzarka 3 z 3 (127.0.0.2)…"}));
+    QCOMPARE(barValue, 3);
+    QCOMPARE(barMaximum, 3);
+    QVERIFY(!saveEverEnabled);
+    QVERIFY(busySize.height() > idleSize.height());
+    QCOMPARE(shop.form->Form5->size(), idleSize);
+    QVERIFY(shop.form->Form5->bZapisz->isEnabled());
+    // Moved off loopback, none of them answers at its new address.
+    QTRY_COMPARE(jobLine(*shop.form),
+                 QStringLiteral("Ponumerowano 0 z 3 sprawdzarek; bez odpowiedzi pod nowym adresem: "
+                                "10.1.1.1, 10.1.1.2, 10.1.1.3"));
+    QTRY_COMPARE(technician.boxes.size(), 1);
+}
+
+// On the built-in shop's network a numbered checker answers at its new
+// address: the numbering passes over this computer's, no checker is reported
+// silent, and the list shows them where they now are.
+void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
+{
+    QList<sim::CheckerConfig> checkers;
+    for (int octet : {20, 21, 22}) {
+        sim::CheckerConfig c = checkerAt(octet);
+        c.ip = QStringLiteral("192.168.1.%1").arg(octet);
+        checkers << c;
+    }
+    SimulatedShop simulated(checkers);
+    QString error;
+    QVERIFY2(simulated.start(&error), qPrintable(error));
+    TForm1 form(simulated.settings(fastTiming(150)));
+    const auto listed = [&form] {
+        QSet<QString> shown;
+        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
+            shown << form.lvIP->topLevelItem(row)->text(0);
+        return form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() && form.isActiveWindow()
+                   ? shown
+                   : QSet<QString>();
+    };
+    form.show();
+    QTRY_COMPARE(listed(), (QSet<QString>{"192.168.1.20", "192.168.1.21", "192.168.1.22"}));
+    Technician technician;
+    OnModal<TForm5> user([](TForm5* d) {
+        d->IPPoczatkowe->setIPString(SimulatedShop::kComputerAddress);
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY(!form.Form5->isVisible());
+    const QSet<QString> numbered{"192.168.1.3", "192.168.1.4", "192.168.1.5"};
+    QTRY_COMPARE(listed(), numbered);
+    QSet<QString> where;
+    for (const sim::SimulatedChecker* c : simulated.lan().checkers())
+        where << c->ip();
+    QCOMPARE(where, numbered);
+    QCOMPARE(jobLine(form), QStringLiteral("Ponumerowano 3 z 3 sprawdzarek: 192.168.1.3–192.168.1.5"));
+    QCOMPARE(technician.boxes, QStringList());
 }
 
 QTEST_MAIN(TstCommands)
