@@ -273,9 +273,9 @@ private:
     // How the search went for a checker: ok, or why it is not fully known.
     Outcome searchOutcome(const CheckerRecord& checker) const;
     Record scanRecord(const CheckerRecord& checker) const;
-    // The listed checkers from `first` on (counted from 0), not tried: `outcome` for those the search could
-    // not reach.
-    void addUntried(QList<Record>& records, qsizetype first, const QString& message);
+    // The listed checkers from `first` on (counted from 0), not tried, with
+    // `message`; with `needsReach`, those the search could not reach say why.
+    void addUntried(QList<Record>& records, qsizetype first, const QString& message, bool needsReach);
     int printChanges(const config::AssignmentOutcome& outcome, bool listed);
     // The one checker a command reached at `ip` without a search, and the code it ended with.
     int printOne(const QString& ip, int code);
@@ -344,13 +344,13 @@ Record Run::scanRecord(const CheckerRecord& checker) const
     return setOutcome(record, searchOutcome(checker));
 }
 
-void Run::addUntried(QList<Record>& records, qsizetype first, const QString& message)
+void Run::addUntried(QList<Record>& records, qsizetype first, const QString& message, bool needsReach)
 {
     const QList<CheckerRecord> listed = checkers();
     for (qsizetype i = first; i < listed.size(); ++i) {
         Record record = checkerRecord(listed[i].ip, listed[i].mac);
         const Outcome found = searchOutcome(listed[i]);
-        const bool unreachable = listed[i].state == CheckerRecord::State::NotReachable;
+        const bool unreachable = needsReach && listed[i].state == CheckerRecord::State::NotReachable;
         records << setOutcome(record, unreachable ? found : Outcome{QStringLiteral("skipped"), message});
     }
 }
@@ -384,7 +384,7 @@ int Run::printChanges(const config::AssignmentOutcome& outcome, bool listed)
     }
     if (listed)
         addUntried(records, outcome.changes.size(),
-                   outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure);
+                   outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
     print(records);
     if (outcome.message.isEmpty())
         return 0;
@@ -445,7 +445,7 @@ int Run::configureEvery()
         return failure(kNoChecker, tibbo::kNoAnswer);
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine->Devices)) {
         QList<Record> records;
-        addUntried(records, 0, *refusal);
+        addUntried(records, 0, *refusal, true);
         print(records);
         return failure(*refusal, tibbo::kNoAnswer);
     }

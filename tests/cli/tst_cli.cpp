@@ -544,6 +544,15 @@ void TstCli::help()
                                 "repair ADRES", "restart ADRES|--all", "detect [IP MASKA]"})
         QVERIFY2(general.out.contains(QStringLiteral("\n  ") + QString::fromLatin1(command)), command);
     QVERIFY(general.out.contains(QStringLiteral("64 błędne użycie")));
+    for (const char* outcome : {"ok;", "rejected", "internal-error", "denied", "unreachable", "not-sent",
+                                "refused", "needs-repair", "shared-address", "skipped", "not-detected"})
+        QVERIFY2(general.out.contains(QString::fromLatin1(outcome)), outcome);
+    for (const char* command : {"scan", "set-ip", "number", "configure", "repair", "restart", "detect"}) {
+        const Result help = shop.run({QString::fromLatin1(command), QStringLiteral("--help")});
+        for (const char* text : {"--json", "--csv", "  outcome ", "  message "})
+            QVERIFY2(help.out.contains(QString::fromLatin1(text)),
+                     qPrintable(command + QStringLiteral(": ") + text));
+    }
 
     const Result configure = shop.run({QStringLiteral("configure"), QStringLiteral("--help")});
     QCOMPARE(configure.code, 0);
