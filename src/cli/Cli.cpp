@@ -194,6 +194,7 @@ Unread unreadOf(const ValueReads& reads)
     };
     note(reads.server, "server", "serwer");
     note(reads.router, "router", "router");
+    note(reads.mask, "mask", "maska");
     note(reads.type, "type", "typ");
     return unread;
 }
@@ -314,7 +315,7 @@ Outcome Run::searchOutcome(const CheckerRecord& checker) const
     if (sharing > 1)
         return {QStringLiteral("shared-address"), kSharedAddress};
     const ValueReads reads = m_engine->ValueReadsByMac().value(checker.mac);
-    for (int code : {reads.server, reads.router, reads.type}) {
+    for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
         if (code != tibbo::kSuccess)
             return deviceOutcome(code);
     }
@@ -333,6 +334,7 @@ Record Run::scanRecord(const CheckerRecord& checker) const
     };
     readValue("server", reads.server, checker.server);
     readValue("router", reads.router, checker.router);
+    readValue("mask", reads.mask, reads.netmask);
     readValue("type", reads.type, checker.type);
     const Unread unread = unreadOf(reads);
     const StateNames state = namesOf(checker.state);
@@ -678,8 +680,10 @@ const QList<Command>& commands()
                            {QStringLiteral("state"), QStringLiteral("Stan"),
                             QStringLiteral("reachable, not-reachable albo settings-error")}} +
              macColumns().mid(1) +
-             QList<Column>{{QStringLiteral("unread"), QString(),
-                            QStringLiteral("lista nieodczytanych wartości: server, router, type (w CSV "
+             QList<Column>{{QStringLiteral("mask"), QString(),
+                            QStringLiteral("maska podsieci (GNM); null, gdy nie odczytano")},
+                           {QStringLiteral("unread"), QString(),
+                            QStringLiteral("lista nieodczytanych wartości: server, router, mask, type (w CSV "
                                            "rozdzielone spacją)")}} +
              outcomeColumns(
                  QStringLiteral("ok, albo przyczyna pierwszej nieodczytanej wartości (unreachable, "

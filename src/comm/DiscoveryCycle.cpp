@@ -154,12 +154,15 @@ bool Engine::readEveryChecker(int run)
         ValueReads reads;
         QString server;
         QString router;
+        // Each value only while the ones before it came: a module that failed
+        // once would cost the same timeouts again for the same failure.
         reads.server = readSetting(server, Devices[i].IP, "DI", kAddressQueryRepeats, false);
-        // A module that did not give its server would make its router cost the
-        // same timeouts for the same failure.
         reads.router = reads.server == tibbo::kSuccess
                            ? readSetting(router, Devices[i].IP, "GI", kAddressQueryRepeats, false)
                            : reads.server;
+        reads.mask = reads.router == tibbo::kSuccess
+                         ? readSetting(reads.netmask, Devices[i].IP, "NM", kAddressQueryRepeats, false)
+                         : reads.router;
         if (superseded(run))
             return false;
         Devices[i].ServerIP = server;

@@ -283,13 +283,14 @@ void TstCli::scanMatchesTheSimulatedShop()
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonObject record = records[i];
-        QCOMPARE(record.keys(), (QStringList{"ip", "mac", "mac_hex", "message", "outcome", "router", "server",
-                                             "state", "type", "unread"}));
+        QCOMPARE(record.keys(), (QStringList{"ip", "mac", "mac_hex", "mask", "message", "outcome", "router",
+                                             "server", "state", "type", "unread"}));
         const sim::SimulatedChecker* checker = shop.lan.checkerByMac(record["mac"].toString());
         QVERIFY2(checker, qPrintable(record["mac"].toString()));
         QCOMPARE(record["ip"].toString(), checker->ip());
         QCOMPARE(record["server"].toString(), QString::fromLatin1(checker->setting("DI")));
         QCOMPARE(record["router"].toString(), QString::fromLatin1(checker->setting("GI")));
+        QCOMPARE(record["mask"].toString(), QString::fromLatin1(checker->setting("NM")));
         if (i >= expected.size()) {
             // The pair sharing an address: whatever was read there may be either's.
             QCOMPARE(record["ip"].toString(), QStringLiteral("127.0.0.2"));
@@ -322,7 +323,7 @@ void TstCli::silentCheckerFirstCostsOnlyItself()
     QFETCH(QString, format);
     const CheckerConfig silent = mute(9);
     CheckerConfig working = modeCapable(5, true);
-    working.settings = {{"DI", "192.168.1.10"}, {"GI", "192.168.1.1"}};
+    working.settings = {{"DI", "192.168.1.10"}, {"GI", "192.168.1.1"}, {"NM", "255.255.255.0"}};
     Shop shop({working, silent, checkerAt(4)}, kSilenceMs);
     const Result r = shop.run({QStringLiteral("scan"), format});
     QCOMPARE(r.code, 0);
@@ -337,8 +338,8 @@ void TstCli::silentCheckerFirstCostsOnlyItself()
     } else {
         QList<QStringList> rows = csvRows(r.out);
         const QStringList keys = rows.takeFirst();
-        QCOMPARE(keys, (QStringList{"ip", "server", "router", "mac", "type", "state", "mac_hex", "unread",
-                                    "outcome", "message"}));
+        QCOMPARE(keys, (QStringList{"ip", "server", "router", "mac", "type", "state", "mac_hex", "mask",
+                                    "unread", "outcome", "message"}));
         for (const QStringList& row : rows) {
             QCOMPARE(row.size(), keys.size());
             QMap<QString, QString> record;
@@ -352,18 +353,20 @@ void TstCli::silentCheckerFirstCostsOnlyItself()
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[0]["ip"], silent.ip);
     QCOMPARE(records[0]["state"], QStringLiteral("not-reachable"));
-    QCOMPARE(records[0]["unread"], QStringLiteral("server router type"));
+    QCOMPARE(records[0]["unread"], QStringLiteral("server router mask type"));
     QCOMPARE(records[0]["outcome"], QStringLiteral("unreachable"));
     QCOMPARE(records[0]["message"], tibbo::ErrorText(tibbo::kNoAnswer));
     QCOMPARE(records[0]["server"], none);
+    QCOMPARE(records[0]["mask"], none);
     QCOMPARE(records[0]["type"], none);
     const QList<QStringList> complete{
-        {working.ip, "192.168.1.10", "192.168.1.1", "KTM (tryb 3-liniowy/swobodny)", "00:24:77:28:11:05"},
-        {"127.0.0.4", "0.0.0.1", "0.0.0.1", "KR/KS/KT", "00:24:77:28:11:04"}};
+        {working.ip, "192.168.1.10", "192.168.1.1", "255.255.255.0", "KTM (tryb 3-liniowy/swobodny)",
+         "00:24:77:28:11:05"},
+        {"127.0.0.4", "0.0.0.1", "0.0.0.1", "0.0.0.0", "KR/KS/KT", "00:24:77:28:11:04"}};
     for (int i = 0; i < 2; ++i) {
         const QMap<QString, QString>& record = records[i + 1];
-        QCOMPARE((QStringList{record["ip"], record["server"], record["router"], record["type"],
-                              record["mac_hex"]}),
+        QCOMPARE((QStringList{record["ip"], record["server"], record["router"], record["mask"],
+                              record["type"], record["mac_hex"]}),
                  complete[i]);
         QCOMPARE(record["state"], QStringLiteral("reachable"));
         QCOMPARE(record["unread"], QString());
@@ -405,7 +408,7 @@ void TstCli::scanFormatsAgree()
     } else if (format == QLatin1String("--csv")) {
         QStringList lines = r.outLines();
         QCOMPARE(lines.takeFirst(),
-                 QStringLiteral("ip,server,router,mac,type,state,mac_hex,unread,outcome,message"));
+                 QStringLiteral("ip,server,router,mac,type,state,mac_hex,mask,unread,outcome,message"));
         for (const QString& line : lines)
             rows << line.split(QLatin1Char(',')).mid(0, 6);
     } else {
