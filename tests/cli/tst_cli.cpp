@@ -653,7 +653,7 @@ void TstCli::everyCommandAnswersInRecords_data()
                           << QStringList{"unreachable", "ok", "ok", "ok"};
     QTest::newRow("set-ip") << QStringList{"set-ip", "00:24:77:28:11:04", "10.1.1.4"} << 0
                             << QStringList{"null"} << QStringList{"ok"};
-    // An assignment nobody answers counts as taken, as in the window.
+    // The mute checker takes its new address: an assignment goes by MAC, without a login.
     QTest::newRow("number") << QStringList{"number", "10.1.1.1"} << 0 << everyIp
                             << QStringList{"ok", "ok", "ok", "ok"};
     // The mode reaches the mode-capable checker although the first one is silent.
