@@ -49,11 +49,12 @@ QList<sim::CheckerConfig> faultyShop()
             c.type = '2';
             c.threeLineMode = i % 2 == 0;
             break;
+        // Every unanswered type query costs a reply timeout: fewer of these.
         case 11:
-            c.faults.silentOnFrames = true;
+            c.faults.silentOnFrames = i % 50 == 11;
             break;
         case 13:
-            c.faults.malformedTypeAnswer = true;
+            c.faults.malformedTypeAnswer = i % 50 == 13;
             break;
         case 17:
             c.faults.answerDelayMs = 30;
