@@ -147,9 +147,19 @@ std::optional<QChar> typedCharacter(const QKeyEvent& event)
     return text.front();
 }
 
-bool isAcceptedCharacter(QChar c)
+bool isDigit(QChar c)
 {
-    return (c >= u'0' && c <= u'9') || c == u'.';
+    return c >= u'0' && c <= u'9';
+}
+
+// One part of a whole dotted address: one to three decimal digits, 0 to 255.
+std::optional<int> decimalOctet(QStringView part)
+{
+    if (part.isEmpty() || part.size() > TIPMaskEdit::kMaxChars ||
+        !std::all_of(part.begin(), part.end(), isDigit))
+        return std::nullopt;
+    const int value = part.toInt();
+    return value <= 255 ? std::optional<int>(value) : std::nullopt;
 }
 
 // Tab, Shift+Tab, a mnemonic and a move made by the control select the whole
@@ -251,10 +261,28 @@ bool TIPMaskEdit::isPastable(const QString& clipboardText)
     return head && *head >= 0 && *head <= 255;
 }
 
+std::optional<quint32> TIPMaskEdit::wholeAddress(const QString& clipboardText)
+{
+    // A copied address often brings the line's end or a blank with it.
+    const QList<QStringView> parts = QStringView(clipboardText).trimmed().split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> octet = decimalOctet(parts[i]);
+        if (!octet)
+            return std::nullopt;
+        value |= static_cast<quint32>(*octet) << (8 * i);
+    }
+    return value;
+}
+
 void TIPMaskEdit::checkedPaste(QClipboard::Mode mode)
 {
     const QString text = QGuiApplication::clipboard()->text(mode);
-    if (isPastable(text))
+    if (const std::optional<quint32> address = wholeAddress(text))
+        emit addressPasted(*address);
+    else if (isPastable(text))
         insertWithinLimit(text);
 }
 
@@ -290,10 +318,21 @@ void TIPMaskEdit::typeCharacter(QChar c)
 {
     if (c == u'\b')
         backspace();
-    else if (isAcceptedCharacter(c))
+    else if (c == u'.')
+        typeDot();
+    else if (isDigit(c))
         insertWithinLimit(QString(c));
     else
         beep();
+}
+
+void TIPMaskEdit::typeDot()
+{
+    // A field entered with its text selected has just been moved to, most often
+    // by three digits typed before the dot: the dot belongs to that move. An
+    // empty field has no octet to end.
+    if (!text().isEmpty() && !hasSelectedText())
+        emit octetEnded();
 }
 
 void TIPMaskEdit::insertWithinLimit(const QString& text)
@@ -406,6 +445,8 @@ TRIPEdit::TRIPEdit(QWidget* parent) : QFrame(parent)
         edit->setAccessibleName(octetName(QString(), n));
         connect(edit, &TIPMaskEdit::changed, this, [this, edit] { SecChange(fieldNumber(edit)); });
         connect(edit, &TIPMaskEdit::exited, this, [this, edit] { SecExit(fieldNumber(edit)); });
+        connect(edit, &TIPMaskEdit::octetEnded, this, [this, edit] { goToNextField(fieldNumber(edit)); });
+        connect(edit, &TIPMaskEdit::addressPasted, this, &TRIPEdit::setIPAddress);
         m_fields[n - 1] = edit;
     }
     for (int j = 1; j <= 3; ++j) {
@@ -534,6 +575,14 @@ void TRIPEdit::SecChange(int n)
         moveFocusTo(field(n % 4 + 1));
     else
         edit->selectAll();
+}
+
+void TRIPEdit::goToNextField(int n)
+{
+    // Unlike the move at three characters, a dot in the last field does not
+    // wrap: there is no octet after the fourth.
+    if (n < 4)
+        moveFocusTo(field(n + 1));
 }
 
 void TRIPEdit::SecExit(int n)

@@ -27,9 +27,10 @@ std::optional<int> readInteger(QStringView text);
 
 } // namespace controls
 
-// One octet field: a borderless single-line edit that lets through only digits,
-// the dot and Backspace, pastes only what starts with an octet, and draws its
-// text centred at its top edge when it is not being edited.
+// One octet field: a borderless single-line edit that lets through only digits
+// and Backspace, takes the dot as the end of its octet, pastes only what starts
+// with an octet or is a whole address, and draws its text centred at its top
+// edge when it is not being edited.
 class TIPMaskEdit : public QLineEdit {
     Q_OBJECT
 
@@ -40,6 +41,9 @@ public:
 
     // True when the first three characters of `clipboardText` read as 0..255.
     static bool isPastable(const QString& clipboardText);
+    // The value of a text that is a whole dotted address, four decimal parts of
+    // 0 to 255 (blanks around it allowed), laid out as TRIPEdit::IPAddress is.
+    static std::optional<quint32> wholeAddress(const QString& clipboardText);
 
     // The paste of Shift+Insert and of the context menu.
     void checkedPaste(QClipboard::Mode mode = QClipboard::Clipboard);
@@ -51,6 +55,10 @@ signals:
     void exited();
     // A key was refused with the system beep (the only trace of a beep offscreen).
     void beeped();
+    // A dot was typed behind the octet being typed: the user goes on to the next one.
+    void octetEnded();
+    // A whole address was pasted; it belongs to all four fields, not this one.
+    void addressPasted(quint32 value);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +71,7 @@ protected:
 private:
     void noteTextChange(const QString& text);
     void typeCharacter(QChar c);
+    void typeDot();
     void insertWithinLimit(const QString& text);
     void beep();
     void updatePanel();
@@ -127,6 +136,7 @@ protected:
 private:
     void SecChange(int n);
     void SecExit(int n);
+    void goToNextField(int n);
     void setFieldText(int n, const QString& text);
     static int fieldNumber(const QObject* field);
 

@@ -528,7 +528,20 @@ void TestRIPEdit::typing_data()
     row("a digit replaces the selected 300", "{Tab}{Tab}3004", "0.4.0.0", "inRIP2", "", 0);
     row("no fourth character", "{Tab}{Tab}300{End}5", "0.300.0.0", "inRIP2", "", 0);
     row("leading zero kept", "{Tab}010", "010.0.0.0", "inRIP2", "0", 0);
-    row("dot is a character", "{Tab}1.5", "1.5.0.0.0", "inRIP2", "0", 0);
+    // The dot ends the octet being typed and goes on to the next field; where
+    // three digits have just moved on by themselves it has nothing to do.
+    row("address typed with its dots", "{Tab}192.168.77.60", "192.168.77.60", "inRIP4", "", 0);
+    row("zeros typed with dots", "{Tab}127.0.0.20", "127.0.0.20", "inRIP4", "", 0);
+    row("one digit per octet", "{Tab}10.1.2.3", "10.1.2.3", "inRIP4", "", 0);
+    row("dot moves on with the next field selected", "{Tab}1.", "1.0.0.0", "inRIP2", "0", 0);
+    row("dot between two digits", "{Tab}1.5", "1.5.0.0", "inRIP2", "", 0);
+    row("second dot does nothing", "{Tab}1..5", "1.5.0.0", "inRIP2", "", 0);
+    row("dot in a field entered by Tab", "{Tab}.", "0.0.0.0", "inRIP1", "0", 0);
+    row("dot over part of the text", "{Tab}12{Shift+Left}.", "12.0.0.0", "inRIP1", "2", 0);
+    row("dot in an emptied field", "{Tab}{Backspace}.", ".0.0.0", "inRIP1", "", 0);
+    row("dot in field 4 does not wrap", "{Tab}1.2.3.4.", "1.2.3.4", "inRIP4", "", 0);
+    row("three digits in field 4 still wrap", "{Tab}1.2.3.100", "1.2.3.100", "inRIP1", "1", 0);
+    row("dot leaves 300 as 255", "{Tab}{Tab}300{End}.", "0.255.0.0", "inRIP3", "0", 0);
     row("emptied field stays empty", "{Tab}192{Backspace}{Tab}1{Tab}10", "192..1.10", "inRIP4", "", 0);
     row("editing keys stay in the field", "{Tab}12{Home}{Del}{Left}{End}{Right}", "2.0.0.0", "inRIP1", "", 0);
     row("letter, space and minus beep", "{Tab}a -", "0.0.0.0", "inRIP1", "0", 3);
@@ -682,34 +695,45 @@ void TestRIPEdit::mouseClickKeepsCaret()
 }
 
 // ---------------------------------------------------------------------------
-// Paste. The check reads the clipboard's first three characters only.
+// Paste. A whole address fills the control; anything else is checked by its
+// first three characters only.
 
 void TestRIPEdit::paste_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("before");
     QTest::addColumn<PasteBy>("by");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("focus");
 
     const auto both = [](const char* name, const QString& clipboard, const QString& before,
-                         const QString& text, const QString& focus) {
+                         const QString& address, const QString& focus) {
         QTest::addRow("%s, Shift+Insert", name)
-            << clipboard << before << PasteBy::ShiftInsert << text << focus;
+            << clipboard << before << PasteBy::ShiftInsert << address << focus;
         QTest::addRow("%s, context menu", name)
-            << clipboard << before << PasteBy::ContextMenu << text << focus;
+            << clipboard << before << PasteBy::ContextMenu << address << focus;
     };
-    both("address cut to three", "192.168.1.10", "{Tab}", "192", "inRIP2");
-    both("above 255", "300", "{Tab}", "0", "inRIP1");
-    both("negative", "-5", "{Tab}", "0", "inRIP1");
-    both("address with one-digit start", "1.2.3.4", "{Tab}", "0", "inRIP1");
-    both("letters", "abc", "{Tab}", "0", "inRIP1");
-    both("no text", QString(), "{Tab}", "0", "inRIP1");
-    both("short number", "7", "{Tab}", "7", "inRIP1");
+    // A whole address fills the four fields as a write of the address does,
+    // moving on from each field it gives three characters.
+    both("whole address", "192.168.1.10", "{Tab}", "192.168.1.10", "inRIP3");
+    both("whole address into field 3", "10.1.2.3", "{Tab}{Tab}{Tab}", "10.1.2.3", "inRIP3");
+    both("whole address behind a digit", "1.2.3.4", "{Tab}9", "1.2.3.4", "inRIP1");
+    both("whole address with blanks and line end", " 1.2.3.4\n", "{Tab}", "1.2.3.4", "inRIP1");
+    both("whole address, leading zeros are decimal", "010.001.002.003", "{Tab}", "10.1.2.3", "inRIP1");
+    // Anything else goes through the check of its first three characters.
+    both("three parts cut to three", "192.168.1", "{Tab}", "192.0.0.0", "inRIP2");
+    both("part above 255 cut to three", "192.168.1.300", "{Tab}", "192.0.0.0", "inRIP2");
+    both("five parts", "1.2.3.4.5", "{Tab}", "0.0.0.0", "inRIP1");
+    both("three one-digit parts", "1.2.3", "{Tab}", "0.0.0.0", "inRIP1");
+    both("above 255", "300", "{Tab}", "0.0.0.0", "inRIP1");
+    both("negative", "-5", "{Tab}", "0.0.0.0", "inRIP1");
+    both("letters", "abc", "{Tab}", "0.0.0.0", "inRIP1");
+    both("no text", QString(), "{Tab}", "0.0.0.0", "inRIP1");
+    both("short number", "7", "{Tab}", "7.0.0.0", "inRIP1");
     // The check does not look at the result: "99" behind "9" gives 999.
-    both("behind a digit", "99", "{Tab}9", "999", "inRIP1");
+    both("behind a digit", "99", "{Tab}9", "999.0.0.0", "inRIP1");
     // Replacing "123" by "123" is no change, so the focus does not move on.
-    both("same text", "123", "{Tab}123{Backtab}", "123", "inRIP1");
+    both("same text", "123", "{Tab}123{Backtab}", "123.0.0.0", "inRIP1");
 }
 
 void TestRIPEdit::paste()
@@ -717,7 +741,7 @@ void TestRIPEdit::paste()
     QFETCH(QString, clipboard);
     QFETCH(QString, before);
     QFETCH(PasteBy, by);
-    QFETCH(QString, text);
+    QFETCH(QString, address);
     QFETCH(QString, focus);
 
     QVERIFY(m_dialog->showWithFocusOn(m_dialog->cancel));
@@ -745,7 +769,7 @@ void TestRIPEdit::paste()
         menu->close();
     }
 
-    QCOMPARE(m_edit->field(1)->text(), text);
+    QCOMPARE(m_edit->IPString(), address);
     QTRY_COMPARE(focusName(), focus);
     QCOMPARE(beeped.count(), 0);
 }

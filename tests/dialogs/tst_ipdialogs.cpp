@@ -189,6 +189,7 @@ private slots:
 
     void changeIpAssignment_data();
     void changeIpAssignment();
+    void changeIpTypedWithItsDots();
     void changeIpBlocksBeforeTheRefresh();
     void movedCheckerAnswersFromItsNewAddress();
 
@@ -491,6 +492,31 @@ void TstIpDialogs::changeIpAssignment()
         QCOMPARE(shop.refreshes, 0);
         QVERIFY(dialog->isVisible());
     }
+}
+
+// Key by key, as a technician types an address, into the fields where the
+// dialog puts the focus; the control moves it from field to field.
+void TstIpDialogs::changeIpTypedWithItsDots()
+{
+    const sim::CheckerConfig c = checkerAt(2);
+    Shop shop({c});
+    auto dialog = shop.open(Which::ChangeIp);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    TRIPEdit* field = addressField(*dialog);
+    QTRY_VERIFY(field->field(1)->hasFocus());
+    const QString typed = QStringLiteral("192.168.77.60");
+    for (const QChar key : typed)
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    QCOMPARE(field->IPString(), typed);
+    QVERIFY(field->field(4)->hasFocus());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(shop.assignmentsSent(), QList<QByteArray>{assignment(c.mac, typed)});
+    QVERIFY(shop.everyAssignmentBroadcast());
+    QCOMPARE(shop.addressOf(c), typed);
+    QCOMPARE(shop.refreshes, 1);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
 void TstIpDialogs::changeIpBlocksBeforeTheRefresh()
