@@ -1,5 +1,7 @@
 #include "SimulatedLan.h"
 
+#include "LanSocket.h"
+
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -128,23 +130,24 @@ QList<QByteArray> SimulatedLan::received(const QString& mac, LogEntry::Channel c
     return payloads;
 }
 
-QUdpSocket* SimulatedLan::openSocket(const QHostAddress& address, quint16 port, Channel channel,
-                                     const QString& checkerIp, QString* error)
+LanSocket* SimulatedLan::openSocket(const QHostAddress& address, quint16 port, Channel channel,
+                                    const QString& checkerIp, QString* error)
 {
-    auto* socket = new QUdpSocket(this);
-    const auto mode = m_shareAddress ? QUdpSocket::ShareAddress : QUdpSocket::DefaultForPlatform;
-    if (!socket->bind(address, port, mode)) {
+    LanSocket* socket = LanSocket::open(m_network, this);
+    QString why;
+    if (!socket->bind(address, port, m_shareAddress, &why)) {
         if (error) {
             *error = QStringLiteral("cannot bind %1 port %2 (%3): %4")
                          .arg(address.toString())
                          .arg(port)
-                         .arg(channelName(channel), socket->errorString());
+                         .arg(channelName(channel), why);
         }
         delete socket;
         return nullptr;
     }
-    connect(socket, &QUdpSocket::readyRead, this,
-            [this, socket, channel, checkerIp] { readPending(socket, channel, checkerIp); });
+    connect(socket, &LanSocket::arrived, this, [this, channel, checkerIp](const QNetworkDatagram& datagram) {
+        take(datagram, channel, checkerIp);
+    });
     return socket;
 }
 
@@ -155,13 +158,16 @@ bool SimulatedLan::listenForBroadcasts(const QHostAddress& address, quint16& por
     // test, say) may have taken it in between, so a picked port is tried again.
     const bool picked = port == 0;
     constexpr int kPickAttempts = 8;
-    QUdpSocket* socket = nullptr;
+    LanSocket* socket = nullptr;
     for (int attempt = 0; attempt < (picked ? kPickAttempts : 1) && !socket; ++attempt) {
-        if (picked)
+        // An in-memory network picks a free port itself, with no one to race.
+        if (picked && !m_network)
             port = pickFreePort(error);
-        if (port != 0)
+        if (port != 0 || m_network)
             socket = openSocket(address, port, channel, QString(), error);
     }
+    if (socket)
+        port = socket->localPort();
     (channel == Channel::Module ? m_broadcastModuleSocket : m_broadcastCheckerSocket) = socket;
     return socket != nullptr;
 }
@@ -172,8 +178,8 @@ bool SimulatedLan::attachAddress(const QString& ip)
         return true;
     const QHostAddress address(ip);
     QString error = QStringLiteral("%1 is not an IPv4 address").arg(ip);
-    QUdpSocket* module = nullptr;
-    QUdpSocket* checker = nullptr;
+    LanSocket* module = nullptr;
+    LanSocket* checker = nullptr;
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
         module = openSocket(address, m_modulePort, Channel::Module, ip, &error);
         checker = module ? openSocket(address, m_checkerPort, Channel::Checker, ip, &error) : nullptr;
@@ -200,7 +206,7 @@ void SimulatedLan::releaseAddressIfUnused(const QString& ip)
 // The socket may be the one whose datagram is being handled right now, so it
 // is closed at once (which frees its port and ends its read loop) but
 // deleted only once control is back in the event loop.
-void SimulatedLan::closeSocket(QUdpSocket* socket)
+void SimulatedLan::closeSocket(LanSocket* socket)
 {
     if (!socket)
         return;
@@ -215,34 +221,29 @@ SimulatedChecker* SimulatedLan::firstCheckerAt(const QString& ip) const
     return findChecker([&](const SimulatedChecker* checker) { return checker->ip() == ip; });
 }
 
-void SimulatedLan::readPending(QUdpSocket* socket, Channel channel, const QString& checkerIp)
+void SimulatedLan::take(const QNetworkDatagram& datagram, Channel channel, const QString& checkerIp)
 {
-    while (socket->state() == QAbstractSocket::BoundState && socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
-            return;
-        const Arrival arrival{channel, datagram.data(), ipv4Of(datagram.senderAddress()),
-                              static_cast<quint16>(datagram.senderPort()),
-                              checkerIp.isEmpty() && isBroadcast(datagram)};
-        if (m_onLoopback && !arrival.peer.isLoopback()) {
-            note(QStringLiteral("ignored a datagram from %1: this LAN lives on loopback")
-                     .arg(arrival.peer.toString()));
-            continue;
-        }
-        if (!checkerIp.isEmpty()) {
-            SimulatedChecker* checker = firstCheckerAt(checkerIp);
-            if (!checker || !deliver(checker, arrival))
-                recordUntaken(arrival, checkerIp);
-            continue;
-        }
-        bool taken = false;
-        if (arrival.broadcast) {
-            for (SimulatedChecker* checker : std::as_const(m_checkers))
-                taken = deliver(checker, arrival) || taken;
-        }
-        if (!taken)
-            recordUntaken(arrival, ipv4Of(datagram.destinationAddress()).toString());
+    const Arrival arrival{channel, datagram.data(), ipv4Of(datagram.senderAddress()),
+                          static_cast<quint16>(datagram.senderPort()),
+                          checkerIp.isEmpty() && isBroadcast(datagram)};
+    if (m_onLoopback && !m_network && !arrival.peer.isLoopback()) {
+        note(QStringLiteral("ignored a datagram from %1: this LAN lives on loopback")
+                 .arg(arrival.peer.toString()));
+        return;
     }
+    if (!checkerIp.isEmpty()) {
+        SimulatedChecker* checker = firstCheckerAt(checkerIp);
+        if (!checker || !deliver(checker, arrival))
+            recordUntaken(arrival, checkerIp);
+        return;
+    }
+    bool taken = false;
+    if (arrival.broadcast) {
+        for (SimulatedChecker* checker : std::as_const(m_checkers))
+            taken = deliver(checker, arrival) || taken;
+    }
+    if (!taken)
+        recordUntaken(arrival, ipv4Of(datagram.destinationAddress()).toString());
 }
 
 // The wildcard socket also hears unicasts to local addresses that no checker
@@ -313,12 +314,12 @@ void SimulatedLan::send(SimulatedChecker* checker, Channel channel, const QByteA
                  .arg(checker->mac(), checker->ip()));
         return;
     }
-    QUdpSocket* socket = channel == Channel::Module ? sockets->module : sockets->checker;
-    if (socket->writeDatagram(payload, peer, peerPort) != payload.size()) {
+    LanSocket* socket = channel == Channel::Module ? sockets->module : sockets->checker;
+    if (const QString failure = socket->send(payload, peer, peerPort); !failure.isEmpty()) {
         note(QStringLiteral("%1 could not answer %2:%3: %4")
                  .arg(checker->mac(), peer.toString())
                  .arg(peerPort)
-                 .arg(socket->errorString()));
+                 .arg(failure));
         return;
     }
     record({LogEntry::Direction::Sent,

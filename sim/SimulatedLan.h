@@ -9,11 +9,17 @@
 #include <QObject>
 
 class QNetworkDatagram;
-class QUdpSocket;
+
+namespace platform {
+class MemoryNetwork;
+}
 
 namespace sim {
 
-// Any number of simulated checkers on this machine, over real UDP sockets.
+class LanSocket;
+
+// Any number of simulated checkers, over real UDP sockets of this machine or
+// over an in-memory network (setNetwork), with the same sockets either way.
 //
 // Broadcasts are heard by one socket bound to the broadcast address (or to the
 // wildcard address for 255.255.255.255): on Linux a datagram to 127.255.255.255
@@ -30,6 +36,10 @@ public:
     ~SimulatedLan() override;
 
     SimulatedChecker* addChecker(const CheckerConfig& config);
+
+    // Carried over this in-memory network instead of the machine's sockets
+    // from the next start on; null goes back to the machine's sockets.
+    void setNetwork(platform::MemoryNetwork* network) { m_network = network; }
 
     // A port of 0 picks a free one. Fails only when the broadcast address or a
     // port cannot be listened on; a checker whose own address cannot be bound
@@ -63,8 +73,8 @@ signals:
 private:
     using Channel = LogEntry::Channel;
     struct AddressSockets {
-        QUdpSocket* module = nullptr;
-        QUdpSocket* checker = nullptr;
+        LanSocket* module = nullptr;
+        LanSocket* checker = nullptr;
     };
     struct Arrival {
         Channel channel;
@@ -74,16 +84,16 @@ private:
         bool broadcast;
     };
 
-    QUdpSocket* openSocket(const QHostAddress& address, quint16 port, Channel channel,
-                           const QString& checkerIp, QString* error);
+    LanSocket* openSocket(const QHostAddress& address, quint16 port, Channel channel,
+                          const QString& checkerIp, QString* error);
     bool listenForBroadcasts(const QHostAddress& address, quint16& port, Channel channel, QString* error);
     bool attachAddress(const QString& ip);
     void releaseAddressIfUnused(const QString& ip);
-    void closeSocket(QUdpSocket* socket);
+    void closeSocket(LanSocket* socket);
     template <typename Predicate> SimulatedChecker* findChecker(Predicate predicate) const;
     SimulatedChecker* firstCheckerAt(const QString& ip) const;
 
-    void readPending(QUdpSocket* socket, Channel channel, const QString& checkerIp);
+    void take(const QNetworkDatagram& datagram, Channel channel, const QString& checkerIp);
     bool isBroadcast(const QNetworkDatagram& datagram) const;
     bool deliver(SimulatedChecker* checker, const Arrival& arrival);
     void moveChecker(SimulatedChecker* checker, const QString& oldIp);
@@ -97,8 +107,9 @@ private:
 
     QList<SimulatedChecker*> m_checkers;
     QHash<QString, AddressSockets> m_addresses;
-    QUdpSocket* m_broadcastModuleSocket = nullptr;
-    QUdpSocket* m_broadcastCheckerSocket = nullptr;
+    platform::MemoryNetwork* m_network = nullptr;
+    LanSocket* m_broadcastModuleSocket = nullptr;
+    LanSocket* m_broadcastCheckerSocket = nullptr;
     QString m_broadcastAddress;
     quint16 m_modulePort = 0;
     quint16 m_checkerPort = 0;

@@ -1,9 +1,10 @@
 #include "LanOptions.h"
 
+#include "SimulatedShop.h"
 #include "comm/devices.h"
 #include "platform/InetAddress.h"
+#include "platform/SystemSettings.h"
 #include "sim/Scenario.h"
-#include "sim/SimulatedLan.h"
 
 #include <QCommandLineParser>
 
@@ -41,7 +42,8 @@ void LanOptions::addTo(QCommandLineParser& parser)
     parser.addOptions({
         {QString::fromLatin1(kSimulate),
          QStringLiteral(
-             "Uruchom w programie symulowany sklep ze sprawdzarkami (na adresach loopback) i pracuj z nim.")},
+             "Uruchom w programie symulowany sklep ze sprawdzarkami (w sieci 192.168.1.0/24, ten komputer "
+             "192.168.1.2) i pracuj z nim.")},
         {QString::fromLatin1(kScenario),
          QStringLiteral("Z --simulate: sprawdzarki z tego scenariusza JSON zamiast sklepu demonstracyjnego."),
          QStringLiteral("plik")},
@@ -107,22 +109,20 @@ bool LanOptions::startSimulation(QObject* parent, QString* error)
         if (checkers.isEmpty())
             return false;
     } else if (m_count > 0) {
-        checkers = sim::plainShop(m_count);
+        checkers = sim::plainShop(m_count, SimulatedShop::kFirstChecker);
     } else {
-        checkers = sim::demoShop();
+        checkers = sim::demoShop(SimulatedShop::kFirstChecker);
     }
-    m_lan = new sim::SimulatedLan(parent);
-    for (const sim::CheckerConfig& checker : checkers)
-        m_lan->addChecker(checker);
-    if (!m_lan->start(QStringLiteral("127.255.255.255"), 0, 0, error))
+    m_shop = new SimulatedShop(checkers, parent);
+    if (!m_shop->start(error))
         return false;
-    m_settings.broadcastAddress = m_lan->broadcastAddress();
-    m_settings.broadcastOnEveryInterface = false;
-    m_settings.modulePort = m_lan->modulePort();
-    m_settings.checkerPort = m_lan->checkerPort();
-    // Free local ports, so that a demo never collides with a real tool or another demo.
-    m_settings.initialCommandPort = 0;
-    m_settings.localCommandPort = 0;
-    m_settings.localCheckerPort = 0;
+    m_settings = m_shop->settings(m_settings);
     return true;
+}
+
+std::function<std::unique_ptr<platform::SystemSettings>()> LanOptions::systemSettings() const
+{
+    if (!m_shop)
+        return {};
+    return [shop = m_shop] { return shop->systemSettings(); };
 }

@@ -4,13 +4,15 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QCommandLineParser;
 class QObject;
+class SimulatedShop;
 
-namespace sim {
-class SimulatedLan;
+namespace platform {
+class SystemSettings;
 }
 
 // The options that say which LAN the tool talks to: the real one by default,
@@ -30,12 +32,15 @@ public:
     const EngineSettings& settings() const { return m_settings; }
     EngineSettings& settings() { return m_settings; }
     bool simulated() const { return m_simulate; }
-    sim::SimulatedLan* simulation() const { return m_lan; }
+    SimulatedShop* simulation() const { return m_shop; }
+    // Where the local network detection reads this computer's settings: the
+    // simulated shop's network when there is one; empty for the real system.
+    std::function<std::unique_ptr<platform::SystemSettings>()> systemSettings() const;
 
 private:
     EngineSettings m_settings;
     bool m_simulate = false;
     QString m_scenario;
     int m_count = 0;
-    sim::SimulatedLan* m_lan = nullptr;
+    SimulatedShop* m_shop = nullptr;
 };

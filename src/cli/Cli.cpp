@@ -3,6 +3,7 @@
 #include "CliReporter.h"
 #include "Output.h"
 #include "app/LanOptions.h"
+#include "app/SimulatedShop.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
@@ -349,8 +350,13 @@ int Run::restart()
 
 int Run::detect()
 {
-    const std::unique_ptr<platform::SystemSettings> system =
-        m_environment.systemSettings ? m_environment.systemSettings() : platform::makeSystemSettings();
+    std::unique_ptr<platform::SystemSettings> system;
+    if (m_environment.systemSettings)
+        system = m_environment.systemSettings();
+    else if (m_parser.isSet(QStringLiteral("simulate")))
+        system = SimulatedShop({}).systemSettings();
+    else
+        system = platform::makeSystemSettings();
     const config::DialogDetection found = config::DetectForDialog(m_arguments, *system, m_reporter);
     if (!found.failure.isEmpty())
         return failure(found.failure, kExitUnavailable);
@@ -470,7 +476,9 @@ const QList<Command>& commands()
           {QStringLiteral("MASKA"), QStringLiteral("Maska podsieci tego komputera.")}},
          0,
          2,
-         {},
+         {flag(
+             QStringLiteral("simulate"),
+             QStringLiteral("Ten komputer w sieci symulowanego sklepu (192.168.1.2, maska 255.255.255.0)."))},
          false,
          &Run::detect},
     };

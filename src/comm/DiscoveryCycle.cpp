@@ -1,7 +1,7 @@
 // The discovery cycle that every refresh of the checker list runs.
 #include "Engine.h"
 
-#include "platform/UdpEndpoint.h"
+#include "platform/NetworkEndpoint.h"
 
 #include <QDeadlineTimer>
 

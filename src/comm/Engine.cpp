@@ -2,14 +2,26 @@
 #include "Engine.h"
 
 #include "SocketWarnings.h"
+#include "platform/MemoryNetwork.h"
 #include "platform/UdpEndpoint.h"
+
+namespace {
+platform::NetworkEndpoint* openEndpoint(const EngineSettings& settings, quint16 localPort, bool commands,
+                                        QObject* parent)
+{
+    if (settings.network)
+        return settings.network->openEndpoint(localPort, commands, parent);
+    auto* socket = new platform::UdpEndpoint(localPort, commands, parent);
+    socket->setBroadcastOnEveryInterface(commands && settings.broadcastOnEveryInterface);
+    return socket;
+}
+} // namespace
 
 Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* parent)
     : QObject(parent), m_reporter(reporter), m_settings(settings),
-      m_commandSocket(new platform::UdpEndpoint(settings.initialCommandPort, true, this)),
-      m_checkerSocket(new platform::UdpEndpoint(settings.localCheckerPort, false, this))
+      m_commandSocket(openEndpoint(settings, settings.initialCommandPort, true, this)),
+      m_checkerSocket(openEndpoint(settings, settings.localCheckerPort, false, this))
 {
-    m_commandSocket->setBroadcastOnEveryInterface(m_settings.broadcastOnEveryInterface);
     // A coarse timer fires up to 5 % early; the reply timeout is a protocol figure.
     m_timeout.setTimerType(Qt::PreciseTimer);
     m_timeout.setSingleShot(true);
@@ -19,16 +31,16 @@ Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* pare
         HandleReply(QByteArray(), reply::kTimeoutSource, ReplyKind);
     });
 
-    connect(m_commandSocket, &platform::UdpEndpoint::datagramArrived, this,
+    connect(m_commandSocket, &platform::NetworkEndpoint::datagramArrived, this,
             [this](const QByteArray& payload, const QString& source) {
                 onDatagram(Endpoint::Command, payload, source);
             });
-    connect(m_checkerSocket, &platform::UdpEndpoint::datagramArrived, this,
+    connect(m_checkerSocket, &platform::NetworkEndpoint::datagramArrived, this,
             [this](const QByteArray& payload, const QString& source) {
                 onDatagram(Endpoint::Checker, payload, source);
             });
-    connect(m_commandSocket, &platform::UdpEndpoint::socketError, this, &Engine::onCommandSocketError);
-    connect(m_checkerSocket, &platform::UdpEndpoint::socketError, this, &Engine::onCheckerSocketError);
+    connect(m_commandSocket, &platform::NetworkEndpoint::socketError, this, &Engine::onCommandSocketError);
+    connect(m_checkerSocket, &platform::NetworkEndpoint::socketError, this, &Engine::onCheckerSocketError);
 }
 
 Engine::~Engine() = default;

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 namespace platform {
-class UdpEndpoint;
+class NetworkEndpoint;
 }
 
 // The one place every conversation with a checker goes through: the device
@@ -48,8 +48,8 @@ public:
     reply::Kind ReplyKind = reply::Kind::Echo;
     QByteArray LastReply;
 
-    platform::UdpEndpoint& GniazdoTransmisjiRozkazowDoTibbo() { return *m_commandSocket; }
-    platform::UdpEndpoint& GniazdoTransmisjiRozkazowDoSprawdzarki() { return *m_checkerSocket; }
+    platform::NetworkEndpoint& GniazdoTransmisjiRozkazowDoTibbo() { return *m_commandSocket; }
+    platform::NetworkEndpoint& GniazdoTransmisjiRozkazowDoSprawdzarki() { return *m_checkerSocket; }
     QTimer& Timeout() { return m_timeout; }
 
     // --- the reply engine
@@ -166,8 +166,8 @@ private:
     Reporter& m_reporter;
     QList<DeviceRow> m_listRows;
     EngineSettings m_settings;
-    platform::UdpEndpoint* m_commandSocket;
-    platform::UdpEndpoint* m_checkerSocket;
+    platform::NetworkEndpoint* m_commandSocket;
+    platform::NetworkEndpoint* m_checkerSocket;
     QTimer m_timeout;
 
     QString m_pendingPeer; // empty: a broadcast exchange, any source settles it

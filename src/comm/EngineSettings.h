@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+class MemoryNetwork;
+}
+
 // Timing and addressing of the exchanges. The defaults are what the checkers in
 // the field expect; tests and the simulated LAN shrink the waits and move the
 // addresses and ports.
@@ -28,4 +32,8 @@ struct EngineSettings {
     quint16 initialCommandPort = 1154;
     quint16 localCommandPort = 1153;
     quint16 localCheckerPort = 1001;
+
+    // Null: the machine's own sockets. Else the in-memory network the engine
+    // talks through, at the addresses and ports above, as if it were the wire.
+    platform::MemoryNetwork* network = nullptr;
 };

@@ -69,6 +69,8 @@ int main(int argc, char* argv[])
 
     TForm1 form(lan.settings());
     form.Form2->CommandLineParameters = parser.positionalArguments();
+    if (auto simulatedComputer = lan.systemSettings())
+        form.Form2->systemSettings = simulatedComputer;
     form.adjustSize();
     if (const QScreen* screen = form.screen())
         form.move(screen->availableGeometry().center() - form.rect().center());

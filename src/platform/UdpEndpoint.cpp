@@ -89,7 +89,7 @@ QList<int> broadcastInterfaces()
 } // namespace
 
 UdpEndpoint::UdpEndpoint(quint16 localPort, bool allowBroadcast, QObject* parent)
-    : QObject(parent), m_localPort(localPort), m_allowBroadcast(allowBroadcast)
+    : NetworkEndpoint(parent), m_localPort(localPort), m_allowBroadcast(allowBroadcast)
 {
 }
 

@@ -2,6 +2,7 @@
 // swapped for buffers: what each command prints, what it leaves in the
 // checkers and the exit code a script sees. One case runs the real program.
 #include "../common/TestSupport.h"
+#include "app/SimulatedShop.h"
 #include "cli/Cli.h"
 #include "comm/TibboProtocol.h"
 #include "platform/MemorySystemSettings.h"
@@ -178,6 +179,7 @@ private slots:
     void progressOnlyWhenWanted_data();
     void progressOnlyWhenWanted();
     void socketFailureEndsWithCodeFive();
+    void aWholeJobOnTheBuiltInShop();
     void theProgram();
 };
 
@@ -355,7 +357,7 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("count without a simulation")
         << QStringList{"scan", "--count", "3"} << "--scenario i --count działają tylko z --simulate";
     QTest::newRow("LAN option to detect")
-        << QStringList{"detect", "--simulate"} << "Unknown option 'simulate'.";
+        << QStringList{"detect", "--count", "3"} << "Unknown option 'count'.";
 }
 
 void TstCli::badUsageSendsNothing()
@@ -846,6 +848,95 @@ void TstCli::socketFailureEndsWithCodeFive()
     QVERIFY(r.out.isEmpty());
 }
 
+// A technician's whole job on the shop built into the program, one command
+// after another as from a terminal: the checkers keep what each command did,
+// and the last list shows every one at its new address with its new settings.
+void TstCli::aWholeJobOnTheBuiltInShop()
+{
+    SimulatedShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
+    QString error;
+    QVERIFY2(shop.start(&error), qPrintable(error));
+    const auto run = [&shop](const QStringList& arguments) {
+        Result r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        cli::Environment environment;
+        environment.settings = shop.settings(fastTiming(kSilenceMs));
+        r.code = cli::runCli(arguments, out, err, environment);
+        return r;
+    };
+    const auto list = [&run] {
+        const Result r = run({QStringLiteral("scan"), QStringLiteral("--json")});
+        return QJsonDocument::fromJson(r.out.toUtf8()).array();
+    };
+    const auto checker = [&shop](int number) {
+        return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
+    };
+
+    const Result detected = run({QStringLiteral("detect"), QStringLiteral("--simulate")});
+    QCOMPARE(detected.code, 0);
+    QVERIFY2(detected.out.contains(QStringLiteral("192.168.1.2")) &&
+                 detected.out.contains(QStringLiteral("255.255.255.0")),
+             qPrintable(detected.out));
+
+    QJsonArray records = list();
+    QCOMPARE(records.size(), 9);
+    for (const QJsonValue& record : records)
+        QVERIFY(record[QStringLiteral("ip")].toString().startsWith(QStringLiteral("192.168.1.")));
+
+    QCOMPARE(
+        run({QStringLiteral("set-ip"), QStringLiteral("2.0.0.1.0.3"), QStringLiteral("192.168.1.50")}).code,
+        0);
+    QCOMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
+    records = list();
+    const auto moved = std::find_if(records.begin(), records.end(), [](const QJsonValue& record) {
+        return record[QStringLiteral("mac")].toString() == QStringLiteral("2.0.0.1.0.3");
+    });
+    QVERIFY(moved != records.end());
+    QCOMPARE((*moved)[QStringLiteral("ip")].toString(), QStringLiteral("192.168.1.50"));
+    QCOMPARE((*moved)[QStringLiteral("state")].toString(), QStringLiteral("reachable"));
+
+    QCOMPARE(run({QStringLiteral("number"), QStringLiteral("192.168.1.100")}).code, 0);
+    QCOMPARE(run({QStringLiteral("repair"), checker(6)->ip()}).code, 0);
+    QVERIFY(!checker(6)->settingsError());
+    QCOMPARE(run({QStringLiteral("configure"), checker(5)->ip(), QStringLiteral("--mode"),
+                  QStringLiteral("2-line"), QStringLiteral("--server"), QStringLiteral("192.168.1.9"),
+                  QStringLiteral("--mask"), SimulatedShop::kMask, QStringLiteral("--router"),
+                  SimulatedShop::kRouter})
+                 .code,
+             0);
+    QVERIFY(!checker(5)->threeLineMode());
+    QCOMPARE(checker(5)->setting("DI"), QByteArray("192.168.1.9"));
+    QCOMPARE(run({QStringLiteral("configure"), QStringLiteral("--all"), QStringLiteral("--server"),
+                  QStringLiteral("192.168.1.10"), QStringLiteral("--mask"), QStringLiteral("255.255.255.0"),
+                  QStringLiteral("--router"), QStringLiteral("192.168.1.1")})
+                 .code,
+             0);
+
+    records = list();
+    QCOMPARE(records.size(), 9);
+    QSet<QString> addresses;
+    for (const QJsonValue& record : records) {
+        const sim::SimulatedChecker* listed =
+            shop.lan().checkerByMac(record[QStringLiteral("mac")].toString());
+        QVERIFY(listed);
+        QCOMPARE(record[QStringLiteral("ip")].toString(), listed->ip());
+        QCOMPARE(record[QStringLiteral("server")].toString(), QStringLiteral("192.168.1.10"));
+        QCOMPARE(record[QStringLiteral("router")].toString(), QStringLiteral("192.168.1.1"));
+        QCOMPARE(record[QStringLiteral("state")].toString(), QStringLiteral("reachable"));
+        QCOMPARE(listed->setting("NM"), QByteArray("255.255.255.0"));
+        addresses << listed->ip();
+    }
+    QSet<QString> numbered;
+    for (int host = 100; host <= 108; ++host)
+        numbered << QStringLiteral("192.168.1.%1").arg(host);
+    QCOMPARE(addresses, numbered);
+    const auto mode = std::find_if(records.begin(), records.end(), [](const QJsonValue& record) {
+        return record[QStringLiteral("mac")].toString() == QStringLiteral("2.0.0.1.0.5");
+    });
+    QCOMPARE((*mode)[QStringLiteral("type")].toString(), QStringLiteral("KTM (tryb 2-liniowy)"));
+}
+
 void TstCli::theProgram()
 {
     QProcess process;
@@ -856,7 +947,7 @@ void TstCli::theProgram()
     const QStringList lines =
         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
-    QVERIFY(lines[1].startsWith(QStringLiteral("127.0.0.4")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("192.168.1.22")));
     QCOMPARE(lines[4], QStringLiteral("Sprawdzarek: 3"));
     // Not a terminal: no progress, and nothing went wrong.
     QCOMPARE(process.readAllStandardError(), QByteArray());

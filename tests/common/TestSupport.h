@@ -69,7 +69,7 @@ public:
 // a fixed wait by nature; it is shrunk only as far as loopback allows.
 inline constexpr int kPatientReplyMs = 3000;
 
-inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeoutMs = kPatientReplyMs)
+inline EngineSettings fastTiming(int replyTimeoutMs = kPatientReplyMs)
 {
     EngineSettings s;
     s.replyTimeoutMs = replyTimeoutMs;
@@ -78,6 +78,12 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     s.closeWaitMs = 1;
     s.assignSettleWaitMs = 1;
     s.saveSettleWaitMs = 20;
+    return s;
+}
+
+inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeoutMs = kPatientReplyMs)
+{
+    EngineSettings s = fastTiming(replyTimeoutMs);
     s.broadcastAddress = lan.broadcastAddress();
     s.modulePort = lan.modulePort();
     s.checkerPort = lan.checkerPort();

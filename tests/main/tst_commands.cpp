@@ -6,11 +6,13 @@
 #include "../common/WidgetTestSupport.h"
 
 #include "app/CommandLine.h"
+#include "app/SimulatedShop.h"
 #include "controls/RIPEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
 #include "main/spr.h"
+#include "platform/SystemSettings.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -47,6 +49,27 @@ template <typename T> struct OnModal {
     }
 };
 
+void selectRow(QTreeWidget* list, const QString& ip)
+{
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->text(0) == ip) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+}
+
+void doubleClickRow(QTreeWidget* list, const QString& ip)
+{
+    selectRow(list, ip);
+    const QPoint where = list->visualItemRect(list->currentItem()).center();
+    // The view takes a double click only on the row its press went to.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+}
+
 // A shop, its main window shown and its first refresh over.
 struct Shop {
     sim::SimulatedLan lan;
@@ -78,25 +101,8 @@ struct Shop {
     {
         return lan.received(mac, sim::LogEntry::Channel::Module);
     }
-    void select(const QString& ip)
-    {
-        for (int row = 0; row < form->lvIP->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = form->lvIP->topLevelItem(row);
-            if (item->text(0) == ip) {
-                form->lvIP->setCurrentItem(item);
-                item->setSelected(true);
-            }
-        }
-    }
-    void doubleClick(const QString& ip)
-    {
-        select(ip);
-        const QPoint where = form->lvIP->visualItemRect(form->lvIP->currentItem()).center();
-        // The view takes a double click only on the row its press went to.
-        QTest::mousePress(form->lvIP->viewport(), Qt::LeftButton, {}, where);
-        QTest::mouseRelease(form->lvIP->viewport(), Qt::LeftButton, {}, where);
-        QTest::mouseDClick(form->lvIP->viewport(), Qt::LeftButton, {}, where);
-    }
+    void select(const QString& ip) { selectRow(form->lvIP, ip); }
+    void doubleClick(const QString& ip) { doubleClickRow(form->lvIP, ip); }
 };
 
 sim::CheckerConfig configured(int octet, char type = '1')
@@ -122,6 +128,7 @@ private slots:
     void globalSaveRefusedWhileACheckerIsUnreachable();
     void globalSaveOpensTheDialogForEveryChecker();
     void boxOverADialogBelongsToIt();
+    void aWholeJobOnTheBuiltInShop();
 };
 
 void TstCommands::initTestCase()
@@ -469,6 +476,127 @@ void TstCommands::boxOverADialogBelongsToIt()
     QCOMPARE(box.parent.data(), static_cast<QWidget*>(shop.form->Form2));
     QVERIFY(dialogActiveAgain);
     QCOMPARE(echoesAfterBox, 1); // no refresh under the open dialog
+}
+
+// A technician's whole job in the window on the shop built into the program:
+// one address changed, every checker numbered, the erroneous module repaired,
+// one checker configured with the detected network, then all of them; the
+// last list shows every checker at its new address with its new settings.
+void TstCommands::aWholeJobOnTheBuiltInShop()
+{
+    SimulatedShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
+    QString error;
+    QVERIFY2(shop.start(&error), qPrintable(error));
+    // Short: the demo's checker that is silent on frames costs one timeout per refresh.
+    TForm1 form(shop.settings(fastTiming(300)));
+    form.Form2->systemSettings = [&shop] { return shop.systemSettings(); };
+    const auto checker = [&shop](int number) {
+        return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
+    };
+    const auto listShows = [&form](const QSet<QString>& addresses) {
+        return QTest::qWaitFor(
+            [&] {
+                QSet<QString> shown;
+                for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
+                    shown << form.lvIP->topLevelItem(row)->text(0);
+                return shown == addresses && form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() &&
+                       form.isActiveWindow();
+            },
+            20000);
+    };
+    const auto addresses = [&shop] {
+        QSet<QString> all;
+        for (const sim::SimulatedChecker* c : shop.lan().checkers())
+            all << c->ip();
+        return all;
+    };
+    form.show();
+    QVERIFY(listShows(addresses()));
+    QCOMPARE(form.lvIP->topLevelItemCount(), 9);
+    for (const QString& ip : addresses())
+        QVERIFY2(ip.startsWith(QStringLiteral("192.168.1.")), qPrintable(ip));
+
+    // Zmień IP: one checker to an address of its own subnet.
+    selectRow(form.lvIP, checker(3)->ip());
+    OnModal<TForm3> changeOne([](TForm3* d) {
+        d->reIP->setIPString(QStringLiteral("192.168.1.50"));
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(form.bZmienIP, Qt::LeftButton);
+    QTRY_VERIFY(changeOne.done);
+    QTRY_COMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
+    QVERIFY(listShows(addresses()));
+
+    // Zmień wszystkie IP: numbered from .100 in the list's order.
+    OnModal<TForm5> numberAll([](TForm5* d) {
+        d->IPPoczatkowe->setIPString(QStringLiteral("192.168.1.100"));
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTRY_VERIFY(numberAll.done);
+    QSet<QString> numbered;
+    for (int host = 100; host <= 108; ++host)
+        numbered << QStringLiteral("192.168.1.%1").arg(host);
+    QVERIFY(listShows(numbered));
+    QCOMPARE(addresses(), numbered);
+
+    // The erroneous module: the repair, then its configuration opens; left with Cofnij.
+    OnModal<QMessageBox> repair([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    OnModal<TForm2> afterRepair([](TForm2* d) { d->Button2->click(); });
+    doubleClickRow(form.lvIP, checker(6)->ip());
+    QTRY_VERIFY(repair.done);
+    QTRY_VERIFY(afterRepair.done);
+    QVERIFY(!checker(6)->settingsError());
+    QVERIFY(listShows(numbered));
+
+    // One checker: this computer's network detected, its own server, the two-line mode.
+    QString detectedServer, detectedMask;
+    OnModal<TForm2> configureOne([&](TForm2* d) {
+        d->BitBtn1->click();
+        detectedServer = d->mIPSerw->IPString();
+        detectedMask = d->mSubnet->IPString();
+        d->mIPSerw->setIPString(QStringLiteral("192.168.1.9"));
+        d->mRIP->setIPString(SimulatedShop::kRouter);
+        d->setRgTrybItemIndex(1);
+        d->Button1->click();
+    });
+    doubleClickRow(form.lvIP, checker(5)->ip());
+    QTRY_VERIFY(configureOne.done);
+    QCOMPARE(detectedServer, SimulatedShop::kComputerAddress);
+    QCOMPARE(detectedMask, SimulatedShop::kMask);
+    QTRY_VERIFY(!checker(5)->threeLineMode());
+    QCOMPARE(checker(5)->setting("DI"), QByteArray("192.168.1.9"));
+    QVERIFY(listShows(numbered));
+
+    // Ustaw wszystkie: the shop's server, mask and router to every checker.
+    OnModal<TForm2> configureAll([](TForm2* d) {
+        d->mIPSerw->setIPString(QStringLiteral("192.168.1.10"));
+        d->mSubnet->setIPString(SimulatedShop::kMask);
+        d->mRIP->setIPString(SimulatedShop::kRouter);
+        d->Button1->click();
+    });
+    QTest::mouseClick(form.bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(configureAll.done);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(shop.lan().checkers().cbegin(), shop.lan().checkers().cend(),
+                    [](const sim::SimulatedChecker* c) { return c->setting("DI") == "192.168.1.10"; }),
+        20000);
+
+    // The list after a last refresh: every checker where it now is, with its new server.
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QVERIFY(listShows(numbered));
+    for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QCOMPARE(item->text(1), QStringLiteral("192.168.1.10"));
+        // Reachable, settings sound.
+        QCOMPARE(item->data(0, TForm1::kStateIconRole).toInt(), -1);
+        if (item->text(0) == checker(5)->ip())
+            QCOMPARE(item->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
+    }
+    for (const sim::SimulatedChecker* c : shop.lan().checkers()) {
+        QCOMPARE(c->setting("NM"), QByteArray("255.255.255.0"));
+        QCOMPARE(c->setting("GI"), QByteArray("192.168.1.1"));
+    }
 }
 
 QTEST_MAIN(TstCommands)
