@@ -382,10 +382,11 @@ void TForm1::showWhereTheFocusIs(QWidget* focused)
 }
 
 // The type column keeps its width unless a type would not fit in it.
-void TForm1::fitTypeColumn()
+void TForm1::fitTypeColumn(int row)
 {
-    // QTreeView hides the public QAbstractItemView::sizeHintForColumn.
-    const int needed = static_cast<const QAbstractItemView*>(lvIP)->sizeHintForColumn(2);
+    // Only the row that changed is measured: the column already fits the others,
+    // and measuring them all again for every type would cost the square of the rows.
+    const int needed = lvIP->sizeHintForIndex(lvIP->model()->index(row, 2)).width();
     if (needed > lvIP->columnWidth(2))
         lvIP->header()->resizeSection(2, needed);
 }
@@ -573,7 +574,8 @@ void TForm1::appendRow(const DeviceRow& row)
         for (int column = 0; column < lvIP->columnCount(); ++column)
             item->setData(column, Qt::AccessibleDescriptionRole, state);
     }
-    lvIP->repaint();
+    // Painted with the next frame: a repaint per row would draw the list once per checker.
+    lvIP->update();
     lvIP->setEnabled(true);
 }
 
@@ -586,7 +588,7 @@ void TForm1::setRowType(int row, const QString& text)
 {
     if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
         item->setText(2, text);
-    fitTypeColumn();
+    fitTypeColumn(row);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -101,7 +101,7 @@ private:
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();
-    void fitTypeColumn();
+    void fitTypeColumn(int row);
     void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
