@@ -19,7 +19,12 @@ void Engine::queryCheckerTypes(int run)
 {
     // Stops at the first slot that is not reachable rather than skipping it, and
     // never asks slot 255.
-    for (int i = 1; i < kSlotCount && Devices[i].inUse() && Devices[i].Reachable; ++i) {
+    const auto asked = [this](int i) { return i < kSlotCount && Devices[i].inUse() && Devices[i].Reachable; };
+    int count = 0;
+    while (asked(count + 1))
+        ++count;
+    for (int i = 1; asked(i); ++i) {
+        m_reporter.refreshProgress(RefreshPhase::CheckerTypes, i, count);
         QString text = frames::kUnknownType;
         const Outcome answer = exchange(reply::Kind::CheckerType, Devices[i].IP, Endpoint::Checker,
                                         frames::typeQuery(), tibbo::kFrameNotSent);

@@ -34,6 +34,7 @@ DeviceRow RowFor(const NumerIP& slot)
     DeviceRow row;
     row.ip = slot.IP;
     row.server = slot.ServerIP;
+    row.mac = slot.MAC;
     if (slot.SettingsError) {
         row.hasTypeText = true;
         row.typeText = QStringLiteral("    ");

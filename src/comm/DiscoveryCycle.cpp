@@ -9,7 +9,15 @@
 
 namespace {
 constexpr int kAddressQueryRepeats = 2;
+
+int usedSlots(const DeviceTable& devices)
+{
+    int count = 0;
+    while (count < kSlotCount && devices[count + 1].inUse())
+        ++count;
+    return count;
 }
+} // namespace
 
 void Engine::StartDiscovery()
 {
@@ -18,6 +26,7 @@ void Engine::StartDiscovery()
     ++m_discoveryRun;
     m_listRows.clear();
     m_reporter.clearRows();
+    m_reporter.refreshProgress(RefreshPhase::Searching, 0, 0);
     for (int i = 1; i <= kSlotCount; ++i) {
         NumerIP& slot = Devices[i];
         slot.IP.clear();
@@ -63,7 +72,9 @@ bool Engine::queryServerAddresses(int run)
     if (superseded(run) || !Devices[1].inUse())
         return false;
     bool allAnswered = true;
+    const int count = usedSlots(Devices);
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        m_reporter.refreshProgress(RefreshPhase::ServerAddresses, i, count);
         QString server = Devices[i].ServerIP;
         const bool answered =
             ReadDestinationIp(server, Devices[i].IP, kAddressQueryRepeats) == tibbo::kSuccess;
@@ -84,7 +95,9 @@ bool Engine::queryRouterAddresses(int run)
             return false;
         ProcessMessagesFor(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 10)));
     }
+    const int count = usedSlots(Devices);
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        m_reporter.refreshProgress(RefreshPhase::RouterAddresses, i, count);
         QString router = Devices[i].RouterIP;
         const bool answered = ReadGatewayIp(router, Devices[i].IP, kAddressQueryRepeats) == tibbo::kSuccess;
         if (superseded(run))

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// The steps of a refresh, in their order.
+enum class RefreshPhase { Searching, ServerAddresses, RouterAddresses, CheckerTypes };
+
 // How the core tells its user what happens. The GUI shows boxes and fills the
 // list, the command line prints, tests record; the texts and their order are
 // part of the behaviour.
@@ -31,6 +34,16 @@ public:
         (void)number;
         (void)count;
         (void)ip;
+    }
+    // A job (an address change, a numbering, a write, a repair) has ended;
+    // `summary` says in one line what came of it.
+    virtual void jobEnded(const QString& summary) { (void)summary; }
+    // A refresh is at `phase`, on checker `number` of `count` (both 0 while it searches).
+    virtual void refreshProgress(RefreshPhase phase, int number, int count)
+    {
+        (void)phase;
+        (void)number;
+        (void)count;
     }
     virtual void clearRows() {}
     virtual void appendRow(const DeviceRow& row) { (void)row; }

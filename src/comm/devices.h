@@ -36,6 +36,7 @@ struct DeviceRow {
     enum class Icon { None = -1, NotReachable = 0, SettingsError = 1 };
     QString ip;
     QString server;
+    QString mac;
     bool hasTypeText = false; // the type column is only written for slots that answered
     QString typeText;
     Icon icon = Icon::None;

@@ -1,6 +1,7 @@
 #include "AddressAssignment.h"
 
 #include "AddressRules.h"
+#include "JobSummary.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "platform/InetAddress.h"
@@ -35,6 +36,25 @@ bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
     return false;
 }
 
+AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
+{
+    NumberingPlan plan(start);
+    AssignmentOutcome outcome;
+    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
+        const std::optional<QString> address = plan.next();
+        if (!address) {
+            outcome.message = kBadStartingAddress;
+            return outcome;
+        }
+        // Copied: a refresh started during the wait refills the table.
+        const NumerIP checker = engine.Devices[slot];
+        engine.reporter().checkerStarted(slot, count, checker.IP);
+        if (!assign(engine, outcome, AddressChange{checker.MAC, checker.IP, *address}))
+            return outcome;
+    }
+    return outcome;
+}
+
 } // namespace
 
 NumberingPlan::NumberingPlan(const QString& start) : m_value(platform::inetAddr(start)) {}
@@ -59,6 +79,7 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
         return refused(kBadCheckerIp);
     AssignmentOutcome outcome;
     assign(engine, outcome, AddressChange{mac, QString(), newIp});
+    engine.reporter().jobEnded(AddressChangeSummary(outcome));
     return outcome;
 }
 
@@ -69,20 +90,8 @@ AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start)
     int count = 0;
     while (count + 1 < kSlotCount && engine.Devices[count + 1].inUse())
         ++count;
-    NumberingPlan plan(start);
-    AssignmentOutcome outcome;
-    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
-        const std::optional<QString> address = plan.next();
-        if (!address) {
-            outcome.message = kBadStartingAddress;
-            return outcome;
-        }
-        // Copied: a refresh started during the wait refills the table.
-        const NumerIP checker = engine.Devices[slot];
-        engine.reporter().checkerStarted(slot, count, checker.IP);
-        if (!assign(engine, outcome, AddressChange{checker.MAC, checker.IP, *address}))
-            return outcome;
-    }
+    const AssignmentOutcome outcome = numberInTableOrder(engine, start, count);
+    engine.reporter().jobEnded(NumberingSummary(outcome, count));
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #include "ModuleMaintenance.h"
 
+#include "JobSummary.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -8,9 +9,8 @@ namespace config {
 namespace {
 constexpr int kRepairTries = 1;
 constexpr int kLoginTries = 3;
-} // namespace
 
-int RepairModule(Engine& engine, const QString& ip)
+int restoreFactorySettings(Engine& engine, const QString& ip)
 {
     for (const QByteArray& command : {tibbo::loginCommand(), tibbo::factorySettingsCommand()}) {
         const int code = engine.SendTibboCommand(ip, command, kRepairTries, false);
@@ -19,6 +19,14 @@ int RepairModule(Engine& engine, const QString& ip)
     }
     engine.SendTibboCommand(ip, tibbo::restartCommand(), kRepairTries, false);
     return tibbo::kSuccess;
+}
+} // namespace
+
+int RepairModule(Engine& engine, const QString& ip)
+{
+    const int code = restoreFactorySettings(engine, ip);
+    engine.reporter().jobEnded(RepairSummary(ip, code));
+    return code;
 }
 
 int RestartModule(Engine& engine, const QString& ip)

@@ -1,5 +1,6 @@
 #include "ProfileWriter.h"
 
+#include "JobSummary.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -94,11 +95,9 @@ bool writeFixedProfile(Writer& writer)
     return true;
 }
 
-} // namespace
-
-int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
-                         const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
-                         bool modeCapable)
+int writeOneChecker(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
+                    const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
+                    bool modeCapable)
 {
     Writer writer(engine, currentIp);
     if (!writer.stopStep(tibbo::loginCommand()))
@@ -119,6 +118,18 @@ int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString
     return tibbo::kSuccess;
 }
 
+} // namespace
+
+int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
+                         const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
+                         bool modeCapable)
+{
+    const int code =
+        writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex, modeCapable);
+    engine.reporter().jobEnded(SingleWriteSummary(currentIp, code));
+    return code;
+}
+
 QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
                                       const QString& routerIp, int modeIndex)
 {
@@ -132,10 +143,11 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
         if (!checker.inUse())
             continue;
         engine.reporter().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
-        const int code = WriteCheckerSettings(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
-                                              routerIp, modeIndex, modeIndex >= 0 && checker.ModeCapable);
+        const int code = writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
+                                         routerIp, modeIndex, modeIndex >= 0 && checker.ModeCapable);
         outcomes << WriteOutcome{checker.IP, checker.MAC, code};
     }
+    engine.reporter().jobEnded(EveryWriteSummary(outcomes));
     return outcomes;
 }
 

@@ -6,13 +6,21 @@
 #include "controls/RIPEdit.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+
+namespace {
+constexpr int kWidth = 314;
+constexpr int kHeight = 114;
+constexpr int kProgressRowY = 112;
+constexpr int kProgressRowHeight = 16;
+} // namespace
 
 TForm5::TForm5(Engine& engine, MainWindowAccess main, QWidget* parent)
     : AddressDialog(engine, std::move(main), parent)
 {
     setObjectName(QStringLiteral("Form5"));
-    setFixedSize(314, 114);
+    setFixedSize(kWidth, kHeight);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -21,6 +29,15 @@ TForm5::TForm5(Engine& engine, MainWindowAccess main, QWidget* parent)
     IPPoczatkowe = makeAddressField("IPPoczatkowe", QRect(96, 40, 128, 20));
     IPPoczatkowe->setIPString(QStringLiteral("0.0.0.0"));
     placeButtons(80, 45, 197);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setTextVisible(false);
+    m_progress->setGeometry(45, kProgressRowY, 100, kProgressRowHeight);
+    m_progressText = new QLabel(this);
+    m_progressText->setObjectName(QStringLiteral("progressText"));
+    m_progressText->setGeometry(153, kProgressRowY, kWidth - 153 - 8, kProgressRowHeight);
+    showProgressRow(false);
 
     FormCreate();
 }
@@ -32,11 +49,41 @@ void TForm5::FormCreate()
     Label1->adjustSize();
     labelAddressField(Label1);
     setButtonTexts();
+    m_progress->setAccessibleName(QStringLiteral("Postęp numerowania"));
+}
+
+void TForm5::showProgressRow(bool shown)
+{
+    m_progress->setVisible(shown);
+    m_progressText->setVisible(shown);
+    setFixedSize(kWidth, shown ? kProgressRowY + kProgressRowHeight + 10 : kHeight);
+}
+
+void TForm5::showProgress(int number, int count, const QString& ip)
+{
+    if (m_progress->isHidden()) {
+        m_progress->setValue(0);
+        showProgressRow(true);
+    }
+    m_progress->setRange(0, count);
+    m_progress->setValue(number);
+    m_progressText->setText(QStringLiteral("Sprawdzarka %1 z %2: %3").arg(number).arg(count).arg(ip));
 }
 
 void TForm5::bZapiszClick()
 {
+    // The waits of a numbering let the user press "Zapisz" again; one numbering at a time.
+    if (m_numbering)
+        return;
+    m_numbering = true;
+    // Enter then lands on the disabled default button, never on "Cofnij".
+    if (bZapisz->hasFocus())
+        addressField()->field(1)->setFocus(Qt::OtherFocusReason);
+    bZapisz->setEnabled(false);
     const config::AssignmentOutcome outcome = config::NumberEveryChecker(m_engine, IPPoczatkowe->IPString());
+    showProgressRow(false);
+    bZapisz->setEnabled(true);
+    m_numbering = false;
     if (!outcome.message.isEmpty()) {
         showMessage(outcome.message);
         return;

@@ -3,10 +3,12 @@
 #include "AddressDialog.h"
 
 class QLabel;
+class QProgressBar;
 
 // Unit5: numbers every checker of the device table upwards from a starting
 // address, in the order of the main window's list. The starting address is
-// kept between openings.
+// kept between openings. While it numbers, it shows which checker it is at,
+// and "Zapisz" cannot start a second numbering.
 class TForm5 : public AddressDialog {
     Q_OBJECT
 public:
@@ -19,6 +21,17 @@ public:
     void bZapiszClick() override;
     void bCofnijClick() override;
 
+    // The numbering is at checker `number` of `count`, at present address `ip`.
+    void showProgress(int number, int count, const QString& ip);
+
 protected:
     TRIPEdit* addressField() const override { return IPPoczatkowe; }
+
+private:
+    // A row under the buttons, there only while a numbering runs.
+    void showProgressRow(bool shown);
+
+    QProgressBar* m_progress;
+    QLabel* m_progressText;
+    bool m_numbering = false;
 };

@@ -1,7 +1,7 @@
+#include "MainWindow.h"
 #include "app/CommandLine.h"
 #include "app/LanOptions.h"
 #include "dialogs/ConfigurationDialog.h"
-#include "spr.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

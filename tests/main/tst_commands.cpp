@@ -11,7 +11,7 @@
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
-#include "main/spr.h"
+#include "main/MainWindow.h"
 #include "platform/SystemSettings.h"
 
 #include <QAccessible>
@@ -19,9 +19,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTreeWidget>
 
 #include <functional>
+
+namespace {
+enum class Job { ChangeIp, NumberAll, SaveOne, SaveAll, Repair };
+} // namespace
+Q_DECLARE_METATYPE(Job)
 
 namespace {
 const QString kMac2 = QStringLiteral("0.36.119.40.17.2");
@@ -129,6 +135,11 @@ private slots:
     void globalSaveOpensTheDialogForEveryChecker();
     void boxOverADialogBelongsToIt();
     void aWholeJobOnTheBuiltInShop();
+    void statusLineTellsHowEachJobEnded_data();
+    void statusLineTellsHowEachJobEnded();
+    void commandWithoutACheckerSaysWhatToDo_data();
+    void commandWithoutACheckerSaysWhatToDo();
+    void numberingShowsItsProgress();
 };
 
 void TstCommands::initTestCase()
@@ -597,6 +608,226 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         QCOMPARE(c->setting("NM"), QByteArray("255.255.255.0"));
         QCOMPARE(c->setting("GI"), QByteArray("192.168.1.1"));
     }
+namespace {
+QString jobLine(const TForm1& form)
+{
+    return form.findChild<QLabel*>(QStringLiteral("jobStatus"))->text();
+}
+
+// Answers whatever box the job puts up, as a technician who wants it done:
+// Yes to the repair, OK to every information box.
+struct Technician {
+    QTimer poll;
+    QStringList boxes;
+
+    Technician()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || QApplication::activeWindow() != modal)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+            }
+        });
+        poll.start();
+    }
+};
+} // namespace
+
+void TstCommands::statusLineTellsHowEachJobEnded_data()
+{
+    QTest::addColumn<Job>("job");
+    QTest::addColumn<QList<sim::AnswerRule>>("rules"); // of the checker at 127.0.0.2
+    QTest::addColumn<QString>("outcome");
+
+    const QByteArray assignTo2 = "A" + kMac2.toLatin1();
+    const QString denied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
+    QTest::newRow("address changed") << Job::ChangeIp << QList<sim::AnswerRule>{}
+                                     << "Nadano adres 10.20.30.40 sprawdzarce o MAC " + kMac2;
+    QTest::newRow("address refused by the module")
+        << Job::ChangeIp << QList<sim::AnswerRule>{{assignTo2, "D", -1}}
+        << "Nie nadano adresu 10.20.30.40 sprawdzarce o MAC " + kMac2 + ": " + denied;
+    QTest::newRow("every checker numbered")
+        << Job::NumberAll << QList<sim::AnswerRule>{} << "Ponumerowano 2 z 2 sprawdzarek: 10.1.1.1–10.1.1.2";
+    QTest::newRow("numbering stopped at the second")
+        << Job::NumberAll << QList<sim::AnswerRule>{{assignTo2, "D", -1}}
+        << "Ponumerowano 1 z 2 sprawdzarek: 10.1.1.1; nieudane: 127.0.0.2 (" + denied + ")";
+    QTest::newRow("one checker saved")
+        << Job::SaveOne << QList<sim::AnswerRule>{} << "Zapisano ustawienia sprawdzarki 127.0.0.2";
+    QTest::newRow("one checker's save refused") << Job::SaveOne << QList<sim::AnswerRule>{{"SRM", "D", -1}}
+                                                << "Nie zapisano ustawień sprawdzarki 127.0.0.2: " + denied;
+    QTest::newRow("every checker saved")
+        << Job::SaveAll << QList<sim::AnswerRule>{} << "Zapisano ustawienia 2 z 2 sprawdzarek";
+    QTest::newRow("one of every checker refused")
+        << Job::SaveAll << QList<sim::AnswerRule>{{"SRM", "D", -1}}
+        << "Zapisano ustawienia 1 z 2 sprawdzarek; nieudane: 127.0.0.2";
+    QTest::newRow("repaired") << Job::Repair << QList<sim::AnswerRule>{}
+                              << "Przywrócono ustawienia fabryczne sprawdzarki 127.0.0.2";
+    QTest::newRow("repair refused")
+        << Job::Repair << QList<sim::AnswerRule>{{"I", "F", -1}}
+        << "Nie przywrócono ustawień fabrycznych sprawdzarki 127.0.0.2: Błąd wewnętrzny.";
+}
+
+// Whatever a job puts up in boxes, once they are gone the status line still
+// says in one line how it ended, and keeps saying it over the refresh that follows.
+void TstCommands::statusLineTellsHowEachJobEnded()
+{
+    QFETCH(Job, job);
+    QFETCH(QList<sim::AnswerRule>, rules);
+    QFETCH(QString, outcome);
+
+    sim::CheckerConfig target = configured(2);
+    target.faults.answerRules = rules;
+    target.settingsError = job == Job::Repair;
+    // Moved checkers fall silent on loopback; their silence is waited out quickly.
+    Shop shop({target, configured(3)}, 150);
+    QVERIFY(shop.ready);
+    shop.select(QStringLiteral("127.0.0.2"));
+    const int echoes = shop.echoes();
+
+    Technician technician;
+    // A failure leaves the dialog open; once it is active again, the technician gives up.
+    const auto saveOrGiveUp = [](AddressDialog* d) {
+        d->bZapisz->click();
+        if (d->isVisible() && QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }))
+            d->bCofnij->click();
+    };
+    OnModal<TForm3> changeIp([&](TForm3* d) {
+        d->reIP->setIPString(QStringLiteral("10.20.30.40"));
+        saveOrGiveUp(d);
+    });
+    OnModal<TForm5> numberAll([&](TForm5* d) {
+        d->IPPoczatkowe->setIPString(QStringLiteral("10.1.1.1"));
+        saveOrGiveUp(d);
+    });
+    OnModal<TForm2> configure([job](TForm2* d) {
+        if (job == Job::Repair) { // the configuration the repair reopens is left as it is
+            d->Button2->click();
+            return;
+        }
+        if (!d->cbZmien1->isHidden()) {
+            d->mIPSerw->setIPString(QStringLiteral("10.9.9.100"));
+            d->mSubnet->setIPString(QStringLiteral("255.255.0.0"));
+            d->mRIP->setIPString(QStringLiteral("10.9.9.254"));
+        }
+        d->Button1->click();
+    });
+    switch (job) {
+    case Job::ChangeIp:
+        QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+        break;
+    case Job::NumberAll:
+        QTest::mouseClick(shop.form->Button2, Qt::LeftButton);
+        break;
+    case Job::SaveOne:
+        QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+        break;
+    case Job::SaveAll:
+        QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+        break;
+    case Job::Repair:
+        shop.doubleClick(QStringLiteral("127.0.0.2"));
+        break;
+    }
+    QTRY_COMPARE(jobLine(*shop.form), outcome);
+    // The refresh that follows the job has run, and the outcome is still there.
+    QTRY_VERIFY(shop.echoes() > echoes && !QApplication::activeModalWidget() &&
+                shop.form->lvIP->isEnabled() && shop.form->bPobierzIP->isEnabled());
+    QCOMPARE(jobLine(*shop.form), outcome);
+}
+
+void TstCommands::commandWithoutACheckerSaysWhatToDo_data()
+{
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+
+    const QString empty = QStringLiteral(
+        "Lista sprawdzarek jest pusta: sprawdź połączenie z siecią i naciśnij „Odśwież listę”.");
+    for (const char* button : {"bZmienIP", "bUstaw", "bUstawWsz"})
+        QTest::addRow("%s, empty list", button) << true << button << empty;
+    QTest::newRow("bZmienIP, nothing selected")
+        << false << "bZmienIP"
+        << "Zaznacz sprawdzarkę na liście, a potem naciśnij „Zmień IP”.";
+    QTest::newRow("bUstaw, nothing selected") << false << "bUstaw"
+                                              << "Zaznacz sprawdzarkę na liście, a potem naciśnij „Ustaw”.";
+    QTest::newRow("bUstawWsz, nothing selected")
+        << false << "bUstawWsz"
+        << "Zaznacz sprawdzarkę na liście, a potem naciśnij „Ustaw wszystkie”.";
+}
+
+// A command that needs a checker opens nothing without one, and says what it needs.
+void TstCommands::commandWithoutACheckerSaysWhatToDo()
+{
+    QFETCH(bool, emptyList);
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+
+    Shop shop(emptyList ? QList<sim::CheckerConfig>{} : QList<sim::CheckerConfig>{checkerAt(2)});
+    QVERIFY(shop.ready);
+    shop.form->lvIP->clearSelection();
+    const int echoes = shop.echoes();
+    QTest::mouseClick(shop.form->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(jobLine(*shop.form), hint);
+    QTest::qWait(50);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(shop.echoes(), echoes);
+}
+
+// The numbering shows which checker it is at, "Zapisz" cannot start another
+// meanwhile, and the progress goes when the numbering is done.
+void TstCommands::numberingShowsItsProgress()
+{
+    Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)}, 150);
+    QVERIFY(shop.ready);
+    QStringList seen, heardInMainWindow;
+    bool saveEverEnabled = false;
+    QSize idleSize, busySize;
+    int barValue = -1, barMaximum = -1;
+    QTimer sample;
+    OnModal<TForm5> user([&](TForm5* d) {
+        idleSize = d->size();
+        auto* text = d->findChild<QLabel*>(QStringLiteral("progressText"));
+        auto* bar = d->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        QVERIFY(text && bar);
+        QVERIFY(!text->isVisible() && !bar->isVisible());
+        sample.setInterval(2);
+        QObject::connect(&sample, &QTimer::timeout, d, [&, d, text, bar] {
+            if (!text->isVisible())
+                return;
+            if (seen.isEmpty() || seen.last() != text->text()) {
+                seen << text->text();
+                heardInMainWindow << jobLine(*shop.form);
+                busySize = d->size();
+                barValue = bar->value();
+                barMaximum = bar->maximum();
+            }
+            saveEverEnabled = saveEverEnabled || d->bZapisz->isEnabled();
+        });
+        sample.start();
+        d->IPPoczatkowe->setIPString(QStringLiteral("10.1.1.1"));
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(shop.form->Button2, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY(!shop.form->Form5->isVisible());
+    sample.stop();
+
+    QCOMPARE(seen, (QStringList{"Sprawdzarka 1 z 3: 127.0.0.4", "Sprawdzarka 2 z 3: 127.0.0.3",
+                                "Sprawdzarka 3 z 3: 127.0.0.2"}));
+    QCOMPARE(heardInMainWindow,
+             (QStringList{"W toku: sprawdzarka 1 z 3 (127.0.0.4)…", "W toku: sprawdzarka 2 z 3 (127.0.0.3)…",
+                          "W toku: sprawdzarka 3 z 3 (127.0.0.2)…"}));
+    QCOMPARE(barValue, 3);
+    QCOMPARE(barMaximum, 3);
+    QVERIFY(!saveEverEnabled);
+    QVERIFY(busySize.height() > idleSize.height());
+    QCOMPARE(shop.form->Form5->size(), idleSize);
+    QVERIFY(shop.form->Form5->bZapisz->isEnabled());
+    QCOMPARE(jobLine(*shop.form), QStringLiteral("Ponumerowano 3 z 3 sprawdzarek: 10.1.1.1–10.1.1.3"));
 }
 
 QTEST_MAIN(TstCommands)

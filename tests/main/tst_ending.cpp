@@ -3,7 +3,7 @@
 // loop of the process runs again.
 #include "../common/TestSupport.h"
 
-#include "main/spr.h"
+#include "main/MainWindow.h"
 #include "platform/UdpEndpoint.h"
 
 #include <QApplication>

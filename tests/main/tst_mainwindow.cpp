@@ -4,15 +4,18 @@
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
-#include "main/spr.h"
+#include "main/MainWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QUdpSocket>
 
@@ -54,6 +57,28 @@ struct OneCheckerShown {
     int echoRequests() const { return ::echoRequests(lan, checkerAt(2).mac); }
 };
 
+QString statusLine(const TForm1& form, const char* name)
+{
+    const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
+    return line ? line->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name));
+}
+
+// Every text a line of the status line shows, in order, while the event loop runs.
+struct LineWatcher {
+    QStringList texts;
+    QTimer poll;
+
+    LineWatcher(const TForm1& form, const char* name)
+    {
+        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
+        // Every text is followed by an exchange's wait, in which the loop runs.
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, line] {
+            if (!line->text().isEmpty() && (texts.isEmpty() || texts.last() != line->text()))
+                texts << line->text();
+        });
+        poll.start(0);
+    }
+};
 } // namespace
 
 class TstMainWindow : public QObject {
@@ -64,6 +89,9 @@ private slots:
     void keyboardWalk();
     void firstActivationListsEveryChecker();
     void everyTextIsWhole();
+    void statusLineAfterARefresh();
+    void statusLineFollowsTheRefresh();
+    void enlargedWindowGrowsTheList();
     void noCheckerLeavesHourglass();
     void controlsDuringRefresh();
     void activationFromOwnWindowRefreshes();
@@ -203,17 +231,20 @@ void TstMainWindow::everyTextIsWhole()
     sim::CheckerConfig threeLine = checkerAt(9, '2');
     threeLine.threeLineMode = true;
     threeLine.settings["DI"] = "192.168.100.200";
-    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), erroneousAt(5), muteAt(2)})
+    // Two checkers at one address: the summary under the list is at its longest.
+    sim::CheckerConfig twin = checkerAt(12);
+    twin.ip = QStringLiteral("127.0.0.2");
+    for (const auto& c : {threeLine, checkerAt(8, '1'), checkerAt(7, '2'), erroneousAt(5), muteAt(2), twin})
         lan.addChecker(c);
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 5);
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 6);
     QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
 
     QWidget* client = form.centralWidget();
-    QCOMPARE(client->geometry(), form.rect());
+    QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
     for (QPushButton* button : {form.bPobierzIP, form.bZmienIP, form.Button2, form.bUstaw, form.bUstawWsz}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
         QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
@@ -229,7 +260,7 @@ void TstMainWindow::everyTextIsWhole()
     // A column holds its header and every text of its rows; the type column keeps
     // its width unless a type needs more.
     QHeaderView* header = form.lvIP->header();
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < TForm1::ColumnCount; ++column) {
         const QString title = form.lvIP->headerItem()->text(column);
         QVERIFY2(header->sectionSizeHint(column) <= form.lvIP->columnWidth(column), qPrintable(title));
         for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
@@ -240,6 +271,21 @@ void TstMainWindow::everyTextIsWhole()
         }
     }
     QVERIFY(form.lvIP->columnWidth(2) >= 170);
+    // The status line's texts stand whole in the window of the smallest size.
+    for (const char* name : {"listStatus", "jobStatus"}) {
+        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(line);
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+                 qPrintable(line->text()));
+        QVERIFY2(line->fontMetrics().height() <= line->height(), name);
+    }
+
+    // Widened by what the columns need beyond the list's room, the window shows every column whole.
+    form.resize(form.size() + QSize(header->length() - form.lvIP->viewport()->width() + 2, 0));
+    QTRY_VERIFY(header->length() <= form.lvIP->viewport()->width());
+    QTRY_VERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
+    QCOMPARE(header->sectionViewportPosition(TForm1::MacColumn) + header->sectionSize(TForm1::MacColumn),
+             header->length());
 
     const QPixmap picture = form.grab();
     QCOMPARE(picture.deviceIndependentSize().toSize(), form.size());
@@ -248,6 +294,134 @@ void TstMainWindow::everyTextIsWhole()
         const int percent = qRound(picture.devicePixelRatio() * 100);
         QVERIFY(picture.save(pictures + QStringLiteral("/main-window-%1.png").arg(percent)));
     }
+}
+
+// Checkers of every kind: what the list holds is summed up under it, a row
+// tells its MAC, and two checkers at one address say so in their state.
+void TstMainWindow::statusLineAfterARefresh()
+{
+    sim::SimulatedLan lan;
+    sim::CheckerConfig twin = checkerAt(9);
+    twin.ip = QStringLiteral("127.0.0.2");
+    for (const auto& c : {checkerAt(2), twin, erroneousAt(3), muteAt(4), checkerAt(5)})
+        lan.addChecker(c);
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 5);
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+
+    QCOMPARE(statusLine(form, "listStatus"),
+             QStringLiteral(
+                 "Sprawdzarek: 5; nieosiągalnych: 2; z błędnymi ustawieniami: 1; wspólnych adresów IP: 1"));
+    QCOMPARE(statusLine(form, "jobStatus"), QString());
+
+    QCOMPARE(form.lvIP->headerItem()->text(TForm1::MacColumn), QStringLiteral("MAC"));
+    QStringList macs;
+    for (int row = 0; row < 5; ++row) {
+        QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        macs << item->text(TForm1::MacColumn);
+        QCOMPARE(item->text(TForm1::MacColumn), form.engine().Devices[row + 1].MAC);
+        QVERIFY(form.lvIP->columnWidth(TForm1::MacColumn) >
+                form.lvIP->fontMetrics().horizontalAdvance(item->text(TForm1::MacColumn)));
+    }
+    macs.sort();
+    QCOMPARE(macs,
+             (QStringList{checkerAt(2).mac, checkerAt(3).mac, checkerAt(4).mac, checkerAt(5).mac, twin.mac}));
+    // Rows 3 and 4 are the two at 127.0.0.2; the sort took one copy's reachability.
+    QStringList shared;
+    for (int row : {3, 4}) {
+        QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QCOMPARE(item->text(0), QStringLiteral("127.0.0.2"));
+        shared << item->toolTip(0);
+    }
+    shared.sort();
+    QCOMPARE(shared, (QStringList{"Sprawdzarka nieosiągalna. Ten sam adres IP ma inna sprawdzarka",
+                                  "Ten sam adres IP ma inna sprawdzarka"}));
+    QCOMPARE(form.lvIP->topLevelItem(0)->toolTip(0), QString()); // 127.0.0.5, alone and reachable
+
+    // To a screen reader: the window's status bar, whose lines it reads.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.statusBar());
+    QVERIFY(bar);
+    QCOMPARE(bar->role(), QAccessible::StatusBar);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Pasek stanu"));
+    QAccessibleInterface* line =
+        QAccessible::queryAccessibleInterface(form.findChild<QLabel*>(QStringLiteral("listStatus")));
+    QVERIFY(line);
+    QCOMPARE(line->role(), QAccessible::StaticText);
+    QCOMPARE(line->text(QAccessible::Name), statusLine(form, "listStatus"));
+    QAccessibleInterface* parent = line->parent();
+    while (parent && parent->object() != form.statusBar())
+        parent = parent->parent();
+    QVERIFY(parent);
+}
+
+// While a refresh runs the line says what it does and how far it has got.
+void TstMainWindow::statusLineFollowsTheRefresh()
+{
+    sim::SimulatedLan lan;
+    for (int octet : {2, 3})
+        lan.addChecker(checkerAt(octet, '2'));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
+    LineWatcher watcher(form, "listStatus");
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 2 && form.lvIP->isEnabled() &&
+                form.lvIP->topLevelItem(1)->text(2) == QStringLiteral("KTM (tryb 2-liniowy)"));
+    QTRY_COMPARE(watcher.texts.last(), QStringLiteral("Sprawdzarek: 2"));
+    QCOMPARE(watcher.texts.join(u'|'),
+             QStringList({"Wyszukiwanie sprawdzarek…", "Odczyt adresów serwera: 1 z 2",
+                          "Odczyt adresów serwera: 2 z 2", "Odczyt adresów routera: 1 z 2",
+                          "Odczyt adresów routera: 2 z 2", "Odczyt typów sprawdzarek: 1 z 2",
+                          "Odczyt typów sprawdzarek: 2 z 2", "Sprawdzarek: 2"})
+                 .join(u'|'));
+
+    // No checker at all: the line says where to look.
+    watcher.texts.clear();
+    lan.checkerByMac(checkerAt(2).mac)->faults().silent = true;
+    lan.checkerByMac(checkerAt(3).mac)->faults().silent = true;
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTRY_COMPARE(statusLine(form, "listStatus"),
+                 QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią i naciśnij "
+                                "„Odśwież listę”."));
+    QCOMPARE(watcher.texts.first(), QStringLiteral("Wyszukiwanie sprawdzarek…"));
+}
+
+// The size the window was made for is its smallest; enlarged, the list takes
+// the room, the buttons keep to the right edge, and a column can be widened.
+void TstMainWindow::enlargedWindowGrowsTheList()
+{
+    OneCheckerShown shop;
+    QVERIFY(shop.ready);
+    TForm1& form = *shop.form;
+    const QSize smallest = form.size();
+    QCOMPARE(form.minimumSize(), smallest);
+    QVERIFY(form.maximumWidth() > smallest.width() && form.maximumHeight() > smallest.height());
+    const QRect list = form.lvIP->geometry();
+    const QRect refresh = form.bPobierzIP->geometry();
+
+    form.resize(smallest + QSize(300, 200));
+    QTRY_COMPARE(form.size(), smallest + QSize(300, 200));
+    QCOMPARE(form.lvIP->geometry(), list.adjusted(0, 0, 300, 200));
+    QCOMPARE(form.bPobierzIP->geometry(), refresh.translated(300, 0));
+    QCOMPARE(form.bUstawWsz->x(), form.bPobierzIP->x());
+    QVERIFY(form.Bevel1->geometry().contains(form.lvIP->geometry()));
+    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
+    QCOMPARE(form.centralWidget()->height() + form.statusBar()->height(), form.height());
+
+    // The column border dragged: the type column widens and stays so.
+    QHeaderView* header = form.lvIP->header();
+    const int border =
+        header->sectionViewportPosition(TForm1::TypeColumn) + header->sectionSize(TForm1::TypeColumn) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
+    QCOMPARE(form.lvIP->columnWidth(TForm1::TypeColumn), 170 + 60);
+
+    form.resize(100, 100); // no smaller than it was made
+    QTRY_COMPARE(form.size(), smallest);
+    QCOMPARE(form.lvIP->geometry(), list);
 }
 
 void TstMainWindow::noCheckerLeavesHourglass()

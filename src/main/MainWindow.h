@@ -11,14 +11,19 @@ class TForm3;
 class TForm5;
 class QFrame;
 class QLabel;
+class QStatusBar;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWindow;
 
-// The main window: the list of checkers and the buttons that act on them. It
-// refreshes the list whenever it becomes active again from another window of
-// the program, so whatever a dialog changed shows at once. A main window to
+// Unit spr: the main window, with the list of checkers and the buttons that act
+// on them. It refreshes the list whenever it becomes active again from another
+// window of the program, so whatever a dialog changed shows at once. A main window to
 // assistive technology as well: the controls stand in its central widget.
+// A status line at its foot says what a refresh is doing and what it found,
+// and how the last job ended; the window can be enlarged beyond the size it
+// was made for, and the list grows with it.
 class TForm1 : public QMainWindow, public Reporter {
     Q_OBJECT
 public:
@@ -61,8 +66,14 @@ public:
     static QString caption();
     // Each row's state icon: -1 none, 0 not reachable, 1 erroneous module settings.
     static constexpr int kStateIconRole = Qt::UserRole;
+    // Whether another row shows the same address.
+    static constexpr int kSharedAddressRole = Qt::UserRole + 1;
     // What the state icons mean, for a screen reader and the icons' tooltips.
     static QString stateText(int icon);
+    // A row's whole state in words: its icon's meaning, and whether its address is shared.
+    static QString stateText(int icon, bool sharedAddress);
+    // The columns of the list; the first three are the program's own.
+    enum Column { IpColumn, ServerColumn, TypeColumn, MacColumn, ColumnCount };
 
     // Reporter
     void showMessage(const QString& text) override;
@@ -74,6 +85,9 @@ public:
     void appendRow(const DeviceRow& row) override;
     void setRowType(int row, const QString& text) override;
     void stepProgress() override;
+    void checkerStarted(int number, int count, const QString& ip) override;
+    void jobEnded(const QString& summary) override;
+    void refreshProgress(RefreshPhase phase, int number, int count) override;
 
     // Follows the application's focus window; the main window's own activation
     // refreshes the list when the user came from another window of the program.
@@ -85,6 +99,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,13 +117,25 @@ private:
     void applyRunTimeTexts();
     void fitButtonsToTexts();
     void fitTypeColumn(int row);
+    void fitColumnToContents(int column, int row);
+    void buildStatusLine();
+    // The list and the frame grow with the window; the buttons keep to its right edge.
+    void layOutClient();
+    void showListSummary();
+    // A command that does nothing without a selected checker says what it needs.
+    bool explainWithoutSelection(const QPushButton* command);
+    void setStatus(QLabel* line, const QString& text);
+    static void showState(QTreeWidgetItem* item);
     void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
     Engine m_engine;
     QIcon m_stateIcons[2];
     QIcon m_noStateIcon;
-    QPalette m_listPalettes[2]; // without the focus, with it
+    QPalette m_listPalettes[2];     // without the focus, with it
+    QLabel* m_listStatus = nullptr; // what the refresh does, then what the list holds
+    QLabel* m_jobStatus = nullptr;  // how the last job ended, or what a command needs
+    int m_extraWidth = 0;           // the button column's widening for this platform's fonts
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
     int m_refreshesRunning = 0;

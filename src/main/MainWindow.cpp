@@ -1,4 +1,4 @@
-#include "spr.h"
+#include "MainWindow.h"
 
 #include "comm/TibboProtocol.h"
 #include "controls/RIPEdit.h"
@@ -22,12 +22,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,6 +60,12 @@ QPixmap stateIcon(const QColor& square, const QString& sign)
     return pixmap;
 }
 
+// The client area the window was made for: its smallest size.
+constexpr int kClientWidth = 505;
+constexpr int kClientHeight = 253;
+constexpr int kButtonColumnX = 397;
+constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
+
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
     auto* button = new QPushButton(parent);
@@ -81,6 +90,16 @@ QString TForm1::stateText(int icon)
     default:
         return {};
     }
+}
+
+QString TForm1::stateText(int icon, bool sharedAddress)
+{
+    QStringList parts;
+    if (const QString iconText = stateText(icon); !iconText.isEmpty())
+        parts << iconText;
+    if (sharedAddress)
+        parts << QStringLiteral("Ten sam adres IP ma inna sprawdzarka");
+    return parts.join(QStringLiteral(". "));
 }
 
 TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
@@ -110,10 +129,10 @@ void TForm1::buildControls()
     setWindowTitle(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The window sizes itself to its controls; the empty labels only extend that area.
-    setFixedSize(505, 253);
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
+    // The size the window was made for is its smallest; the empty labels only extend that area.
+    client->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
     Bevel1 = new QFrame(client);
@@ -132,13 +151,13 @@ void TForm1::buildControls()
     lvIP->setSelectionMode(QAbstractItemView::SingleSelection);
     lvIP->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvIP->setIconSize(QSize(16, 16));
-    lvIP->setColumnCount(3);
-    lvIP->setHeaderLabels({QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type")});
+    lvIP->setColumnCount(ColumnCount);
+    lvIP->setHeaderLabels(
+        {QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type"), QStringLiteral("MAC")});
+    // Every column can be widened by hand; the refresh only ever widens them to fit.
     lvIP->header()->setStretchLastSection(false);
-    lvIP->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    lvIP->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    lvIP->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    lvIP->header()->resizeSection(2, 170);
+    lvIP->header()->setSectionResizeMode(QHeaderView::Interactive);
+    lvIP->header()->resizeSection(TypeColumn, 170);
     connect(lvIP, &QTreeWidget::itemSelectionChanged, lvIP, [this] { lvIP->viewport()->repaint(); });
     m_listPalettes[1] = lvIP->palette();
     m_listPalettes[0] = lvIP->palette();
@@ -150,13 +169,13 @@ void TForm1::buildControls()
 
     lvIP->setAccessibleName(QStringLiteral("Lista sprawdzarek"));
 
-    bPobierzIP = makeButton(client, "bPobierzIP", 397, 24);
+    bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
     bPobierzIP->setFont(controls::classicSansSerif(9));
-    bZmienIP = makeButton(client, "bZmienIP", 397, 64);
-    Button2 = makeButton(client, "Button2", 397, 104);
-    bUstaw = makeButton(client, "bUstaw", 397, 144);
-    bUstawWsz = makeButton(client, "bUstawWsz", 397, 184);
+    bZmienIP = makeButton(client, "bZmienIP", kButtonColumnX, kButtonRows[1]);
+    Button2 = makeButton(client, "Button2", kButtonColumnX, kButtonRows[2]);
+    bUstaw = makeButton(client, "bUstaw", kButtonColumnX, kButtonRows[3]);
+    bUstawWsz = makeButton(client, "bUstawWsz", kButtonColumnX, kButtonRows[4]);
     // Enter acts on the button that has the focus; elsewhere it is the refresh.
     for (QPushButton* button : {bZmienIP, Button2, bUstaw, bUstawWsz})
         button->setAutoDefault(true);
@@ -189,6 +208,61 @@ void TForm1::buildControls()
     Label1 = new QLabel(client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(456, 240, 3, 13);
+
+    buildStatusLine();
+}
+
+// Two lines at the window's foot: the list's (what a refresh is doing, then
+// what it found) and the last job's outcome, kept until the next job. A
+// screen reader finds them as the window's status bar and hears them change.
+void TForm1::buildStatusLine()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setAccessibleName(QStringLiteral("Pasek stanu"));
+    bar->setSizeGripEnabled(true);
+    auto* lines = new QWidget(bar);
+    auto* layout = new QVBoxLayout(lines);
+    layout->setContentsMargins(2, 0, 2, 2);
+    layout->setSpacing(0);
+    for (QLabel** line : {&m_listStatus, &m_jobStatus}) {
+        *line = new QLabel(lines);
+        // A long outcome must not widen the window; the whole text is in the tooltip.
+        (*line)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        (*line)->setMinimumHeight((*line)->fontMetrics().height());
+        (*line)->setTextFormat(Qt::PlainText);
+        layout->addWidget(*line);
+    }
+    m_listStatus->setObjectName(QStringLiteral("listStatus"));
+    m_jobStatus->setObjectName(QStringLiteral("jobStatus"));
+    bar->addWidget(lines, 1);
+}
+
+void TForm1::setStatus(QLabel* line, const QString& text)
+{
+    if (line->text() == text)
+        return;
+    // The label tells assistive technology that its name changed.
+    line->setText(text);
+    line->setToolTip(text);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    layOutClient();
+}
+
+void TForm1::layOutClient()
+{
+    const QSize client = centralWidget()->size();
+    const int dx = std::max(0, client.width() - kClientWidth - m_extraWidth);
+    const int dy = std::max(0, client.height() - kClientHeight);
+    Bevel1->setGeometry(0, 8, kClientWidth + m_extraWidth + dx, 225 + dy);
+    lvIP->setGeometry(5, 16, 380 + dx, 209 + dy);
+    const QList<QPushButton*> buttons{bPobierzIP, bZmienIP, Button2, bUstaw, bUstawWsz};
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons[i]->move(kButtonColumnX + dx, kButtonRows[i]);
 }
 
 void TForm1::createDialogs()
@@ -227,11 +301,27 @@ void TForm1::hideAfterSetup(QDialog* dialog)
     DialogSetup = false;
 }
 
+bool TForm1::explainWithoutSelection(const QPushButton* command)
+{
+    if (selectedSlot() != 0)
+        return false;
+    if (lvIP->topLevelItemCount() == 0)
+        setStatus(m_jobStatus, QStringLiteral("Lista sprawdzarek jest pusta: sprawdź połączenie z siecią "
+                                              "i naciśnij „Odśwież listę”."));
+    else
+        setStatus(
+            m_jobStatus,
+            QStringLiteral("Zaznacz sprawdzarkę na liście, a potem naciśnij „%1”.").arg(command->text()));
+    return true;
+}
+
 void TForm1::lbIPClick()
 {
     const int slot = selectedSlot();
-    if (slot == 0)
+    if (slot == 0) {
+        explainWithoutSelection(bZmienIP);
         return;
+    }
     const NumerIP& checker = m_engine.Devices[slot];
     Form3->show();
     Form3->reIP->setIPString(checker.IP);
@@ -248,13 +338,13 @@ void TForm1::Button2Click()
 void TForm1::bUstawClick()
 {
     Form2->setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
-    if (selectedSlot() != 0)
+    if (!explainWithoutSelection(bUstaw))
         lvIPDblClick();
 }
 
 void TForm1::bUstawWszClick()
 {
-    if (selectedSlot() == 0)
+    if (explainWithoutSelection(bUstawWsz))
         return;
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine.Devices)) {
         showCommandMessage(*refusal);
@@ -348,9 +438,11 @@ void TForm1::applyRunTimeTexts()
     Button2->setText(QStringLiteral("Zmień wszystkie IP"));
     bUstaw->setText(QStringLiteral("Ustaw"));
     bUstawWsz->setText(QStringLiteral("Ustaw wszystkie"));
-    lvIP->setHeaderLabels(
-        {QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"), QStringLiteral("Typ sprawdzarki")});
+    lvIP->setHeaderLabels({QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
+                           QStringLiteral("Typ sprawdzarki"), QStringLiteral("MAC")});
     fitButtonsToTexts();
+    for (int column : {IpColumn, ServerColumn, MacColumn})
+        lvIP->resizeColumnToContents(column);
 }
 
 // The button column was made for a narrower font than this platform has. Where
@@ -366,8 +458,10 @@ void TForm1::fitButtonsToTexts()
         return;
     for (QPushButton* button : buttons)
         button->resize(width, button->height());
-    Bevel1->resize(Bevel1->width() + extra, Bevel1->height());
-    setFixedSize(this->width() + extra, height());
+    m_extraWidth += extra;
+    centralWidget()->setMinimumWidth(kClientWidth + m_extraWidth);
+    resize(minimumSizeHint());
+    layOutClient();
 }
 
 // The keyboard focus must show where it is. The list's selection is grey while
@@ -384,11 +478,17 @@ void TForm1::showWhereTheFocusIs(QWidget* focused)
 // The type column keeps its width unless a type would not fit in it.
 void TForm1::fitTypeColumn(int row)
 {
+    fitColumnToContents(TypeColumn, row);
+}
+
+void TForm1::fitColumnToContents(int column, int row)
+{
     // Only the row that changed is measured: the column already fits the others,
-    // and measuring them all again for every type would cost the square of the rows.
-    const int needed = lvIP->sizeHintForIndex(lvIP->model()->index(row, 2)).width();
-    if (needed > lvIP->columnWidth(2))
-        lvIP->header()->resizeSection(2, needed);
+    // and measuring them all again for every row would cost the square of the rows.
+    const int needed = std::max(lvIP->sizeHintForIndex(lvIP->model()->index(row, column)).width(),
+                                lvIP->header()->sectionSizeHint(column));
+    if (needed > lvIP->columnWidth(column))
+        lvIP->header()->resizeSection(column, needed);
 }
 
 void TForm1::FormCreate()
@@ -436,6 +536,35 @@ void TForm1::runRefresh()
     }
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
+    showListSummary();
+}
+
+void TForm1::showListSummary()
+{
+    const QList<CheckerRecord> checkers = m_engine.ScanResult();
+    if (checkers.isEmpty()) {
+        setStatus(m_listStatus,
+                  QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią "
+                                 "i naciśnij „Odśwież listę”."));
+        return;
+    }
+    int notReachable = 0;
+    int settingsErrors = 0;
+    QMap<QString, int> perAddress;
+    for (const CheckerRecord& checker : checkers) {
+        notReachable += checker.state == CheckerRecord::State::NotReachable ? 1 : 0;
+        settingsErrors += checker.state == CheckerRecord::State::SettingsError ? 1 : 0;
+        ++perAddress[checker.ip];
+    }
+    const auto shared = std::count_if(perAddress.cbegin(), perAddress.cend(), [](int n) { return n > 1; });
+    QString summary = QStringLiteral("Sprawdzarek: %1").arg(checkers.size());
+    if (notReachable > 0)
+        summary += QStringLiteral("; nieosiągalnych: %1").arg(notReachable);
+    if (settingsErrors > 0)
+        summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
+    if (shared > 0)
+        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared);
+    setStatus(m_listStatus, summary);
 }
 
 void TForm1::markTaskModal(QWidget* box)
@@ -557,26 +686,44 @@ void TForm1::clearRows()
 void TForm1::appendRow(const DeviceRow& row)
 {
     auto* item = new QTreeWidgetItem(lvIP);
-    item->setText(0, row.ip);
-    item->setText(1, row.server);
+    item->setText(IpColumn, row.ip);
+    item->setText(ServerColumn, row.server);
     if (row.hasTypeText)
-        item->setText(2, row.typeText);
+        item->setText(TypeColumn, row.typeText);
+    item->setText(MacColumn, row.mac);
     // Rows without a state icon keep its room, so that the addresses line up.
     const int icon = static_cast<int>(row.icon);
-    item->setIcon(0, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
-    item->setData(0, kStateIconRole, icon);
-    // The icon's meaning in words: read with the row's address by a screen
-    // reader, and shown over the icon. The visible texts stay as they are.
-    const QString state = stateText(icon);
-    if (!state.isEmpty()) {
-        item->setToolTip(0, state);
-        item->setData(0, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(row.ip, state));
-        for (int column = 0; column < lvIP->columnCount(); ++column)
-            item->setData(column, Qt::AccessibleDescriptionRole, state);
+    item->setIcon(IpColumn, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
+    item->setData(IpColumn, kStateIconRole, icon);
+    // The list is sorted, so checkers that share an address stand together.
+    const int index = lvIP->indexOfTopLevelItem(item);
+    if (QTreeWidgetItem* previous = index > 0 ? lvIP->topLevelItem(index - 1) : nullptr;
+        previous && previous->text(IpColumn) == row.ip) {
+        for (QTreeWidgetItem* sharing : {previous, item})
+            sharing->setData(IpColumn, kSharedAddressRole, true);
+        showState(previous);
     }
+    showState(item);
+    for (int column : {IpColumn, ServerColumn, MacColumn})
+        fitColumnToContents(column, index);
     // Painted with the next frame: a repaint per row would draw the list once per checker.
     lvIP->update();
     lvIP->setEnabled(true);
+}
+
+// The state in words: read with the row's address by a screen reader, and
+// shown over the icon. The visible texts stay as they are.
+void TForm1::showState(QTreeWidgetItem* item)
+{
+    const QString ip = item->text(IpColumn);
+    const QString state = stateText(item->data(IpColumn, kStateIconRole).toInt(),
+                                    item->data(IpColumn, kSharedAddressRole).toBool());
+    if (state.isEmpty())
+        return;
+    item->setToolTip(IpColumn, state);
+    item->setData(IpColumn, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(ip, state));
+    for (int column = 0; column < ColumnCount; ++column)
+        item->setData(column, Qt::AccessibleDescriptionRole, state);
 }
 
 void TForm1::stepProgress()
@@ -587,8 +734,42 @@ void TForm1::stepProgress()
 void TForm1::setRowType(int row, const QString& text)
 {
     if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
-        item->setText(2, text);
+        item->setText(TypeColumn, text);
     fitTypeColumn(row);
+}
+
+void TForm1::checkerStarted(int number, int count, const QString& ip)
+{
+    setStatus(m_jobStatus,
+              QStringLiteral("W toku: sprawdzarka %1 z %2 (%3)…").arg(number).arg(count).arg(ip));
+    if (Form5->isVisible())
+        Form5->showProgress(number, count, ip);
+}
+
+void TForm1::jobEnded(const QString& summary)
+{
+    setStatus(m_jobStatus, summary);
+}
+
+void TForm1::refreshProgress(RefreshPhase phase, int number, int count)
+{
+    const auto step = [&](const char* what) {
+        return QStringLiteral("%1: %2 z %3").arg(QString::fromUtf8(what)).arg(number).arg(count);
+    };
+    switch (phase) {
+    case RefreshPhase::Searching:
+        setStatus(m_listStatus, QStringLiteral("Wyszukiwanie sprawdzarek…"));
+        break;
+    case RefreshPhase::ServerAddresses:
+        setStatus(m_listStatus, step("Odczyt adresów serwera"));
+        break;
+    case RefreshPhase::RouterAddresses:
+        setStatus(m_listStatus, step("Odczyt adresów routera"));
+        break;
+    case RefreshPhase::CheckerTypes:
+        setStatus(m_listStatus, step("Odczyt typów sprawdzarek"));
+        break;
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

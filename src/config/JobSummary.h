@@ -1,0 +1,22 @@
+#pragma once
+
+#include "AddressAssignment.h"
+#include "ProfileWriter.h"
+
+#include <QList>
+#include <QString>
+
+// One line that says what came of a job, for whoever shows the technician its
+// outcome after the boxes are gone ("Zapisano ustawienia 12 z 13 sprawdzarek;
+// nieudane: 192.168.1.40"). Counts are written "N z M" so that no Polish
+// plural has to agree with them.
+namespace config {
+
+QString AddressChangeSummary(const AssignmentOutcome& outcome);
+// `count`: how many checkers the numbering was to reach.
+QString NumberingSummary(const AssignmentOutcome& outcome, int count);
+QString SingleWriteSummary(const QString& ip, int code);
+QString EveryWriteSummary(const QList<WriteOutcome>& outcomes);
+QString RepairSummary(const QString& ip, int code);
+
+} // namespace config
