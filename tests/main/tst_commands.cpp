@@ -608,6 +608,8 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         QCOMPARE(c->setting("NM"), QByteArray("255.255.255.0"));
         QCOMPARE(c->setting("GI"), QByteArray("192.168.1.1"));
     }
+}
+
 namespace {
 QString jobLine(const TForm1& form)
 {
