@@ -22,11 +22,7 @@ Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* pare
       m_commandSocket(openEndpoint(settings, settings.initialCommandPort, true, this)),
       m_checkerSocket(openEndpoint(settings, settings.localCheckerPort, false, this))
 {
-    // A coarse timer fires up to 5 % early; the reply timeout is a protocol figure.
-    m_timeout.setTimerType(Qt::PreciseTimer);
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(m_settings.replyTimeoutMs);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
+    connect(&m_timeout, &ProtocolTimer::timeout, this, [this] {
         m_timeout.stop();
         HandleReply(QByteArray(), reply::kTimeoutSource, ReplyKind);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSettings.h"
+#include "ProtocolTimer.h"
 #include "ReplyJudge.h"
 #include "Reporter.h"
 #include "ScanResult.h"
@@ -11,7 +12,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 namespace platform {
 class NetworkEndpoint;
@@ -50,7 +50,7 @@ public:
 
     platform::NetworkEndpoint& GniazdoTransmisjiRozkazowDoTibbo() { return *m_commandSocket; }
     platform::NetworkEndpoint& GniazdoTransmisjiRozkazowDoSprawdzarki() { return *m_checkerSocket; }
-    QTimer& Timeout() { return m_timeout; }
+    ProtocolTimer& Timeout() { return m_timeout; }
 
     // --- the reply engine
     void HandleReply(const QByteArray& reply, const QString& source, reply::Kind kind);
@@ -168,7 +168,7 @@ private:
     EngineSettings m_settings;
     platform::NetworkEndpoint* m_commandSocket;
     platform::NetworkEndpoint* m_checkerSocket;
-    QTimer m_timeout;
+    ProtocolTimer m_timeout;
 
     QString m_pendingPeer; // empty: a broadcast exchange, any source settles it
     Endpoint m_pendingEndpoint = Endpoint::Command;

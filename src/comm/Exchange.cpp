@@ -3,10 +3,7 @@
 #include "Engine.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
-
-#include <algorithm>
 
 void Engine::onDatagram(Endpoint endpoint, const QByteArray& payload, const QString& source)
 {
@@ -113,16 +110,11 @@ void Engine::WaitForReply()
 
 void Engine::ProcessMessagesFor(int milliseconds)
 {
-    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-    QTimer wake;
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.setSingleShot(true);
-    waitUntil([&] {
-        if (deadline.hasExpired())
-            return true;
-        wake.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-        return false;
-    });
+    ProtocolTimer wake;
+    bool woken = false;
+    connect(&wake, &ProtocolTimer::timeout, this, [&woken] { woken = true; });
+    wake.start(milliseconds);
+    waitUntil([&] { return woken; });
 }
 
 void Engine::beginExchange(reply::Kind kind, const QString& peer, Endpoint endpoint)

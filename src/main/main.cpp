@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -25,6 +27,17 @@ void describe(QCommandLineParser& parser, LanOptions& lan)
     parser.addPositionalArgument(QStringLiteral("maska"), QStringLiteral("Maska podsieci tego komputera."),
                                  QStringLiteral("maska]"));
     lan.addTo(parser);
+}
+
+// The menu's icon in every size packaging/icons has; the desktop file name lets a
+// Wayland compositor match the window to its menu entry and icon.
+void setProgramIcon(QApplication& app)
+{
+    QIcon icon;
+    for (const QString& file : QDir(QStringLiteral(":/icons")).entryList(QDir::Files))
+        icon.addFile(QStringLiteral(":/icons/") + file);
+    app.setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("checkerconf"));
 }
 
 // --help and --version print and end; they must work where no display is.
@@ -54,6 +67,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    setProgramIcon(app);
     commandline::installPolishTranslations(app);
     QCommandLineParser parser;
     LanOptions lan;

@@ -14,6 +14,17 @@ inline constexpr int kWsaAddressNotAvailable = 10049;
 inline constexpr int kWsaNetworkUnreachable = 10051;
 inline constexpr int kWsaHostUnreachable = 10065;
 
+// Names the step in the description of a socket that could not be bound.
+inline constexpr char kBindStep[] = "Socket bind failed";
+
+// Whether a bind refused with kWsaAccessDenied means a port below 1024 without the
+// privilege for it; on Windows it means that another program holds the port.
+#ifdef _WIN32
+inline constexpr bool kLowPortsNeedPrivilege = false;
+#else
+inline constexpr bool kLowPortsNeedPrivilege = true;
+#endif
+
 // The WinSock number for an errno value of this platform (on Windows, the
 // number itself). Numbers without a WinSock counterpart pass through.
 int wsaErrorFromErrno(int errnoValue);

@@ -118,7 +118,7 @@ bool UdpEndpoint::ensureOpen()
         const int wsa = wsaErrorFromBind(m_socket->error());
         delete m_socket;
         m_socket = nullptr;
-        fail("Socket bind failed", wsa);
+        fail(kBindStep, wsa);
         return false;
     }
     // Qt allows broadcast on every UDP socket; the checker socket must not.

@@ -940,8 +940,11 @@ void TstCli::aWholeJobOnTheBuiltInShop()
 void TstCli::theProgram()
 {
     QProcess process;
-    process.start(QStringLiteral(CHECKERCONF_CLI), {QStringLiteral("scan"), QStringLiteral("--simulate"),
-                                                    QStringLiteral("--count"), QStringLiteral("3")});
+    // Text: Windows ends the program's lines with CR LF, read here as LF.
+    process.start(QStringLiteral(CHECKERCONF_CLI),
+                  {QStringLiteral("scan"), QStringLiteral("--simulate"), QStringLiteral("--count"),
+                   QStringLiteral("3")},
+                  QIODevice::ReadWrite | QIODevice::Text);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
     const QStringList lines =
@@ -952,7 +955,8 @@ void TstCli::theProgram()
     // Not a terminal: no progress, and nothing went wrong.
     QCOMPARE(process.readAllStandardError(), QByteArray());
 
-    process.start(QStringLiteral(CHECKERCONF_CLI), {QStringLiteral("list")});
+    process.start(QStringLiteral(CHECKERCONF_CLI), {QStringLiteral("list")},
+                  QIODevice::ReadWrite | QIODevice::Text);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), cli::kExitUsage);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),

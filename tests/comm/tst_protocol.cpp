@@ -299,6 +299,23 @@ void TstProtocol::socketWarnings_data()
     QTest::newRow("checker socket, other error")
         << true << 10013 << QStringLiteral("Send failed: Permission denied")
         << first + "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r";
+#ifndef _WIN32
+    // A port below 1024 without the privilege: the message says how to get it.
+    const QString bindRefused = QStringLiteral("Socket bind failed: Permission denied");
+    const QString privilege =
+        first +
+        "Numer błędu: 10013\rOpis błędu:  Socket bind failed: Permission denied\r"
+        "Port UDP o numerze poniżej 1024 (sprawdzarki używają portu 1001) może otworzyć\r"
+        "tylko program z uprawnieniem CAP_NET_BIND_SERVICE.\r"
+        "Zainstaluj program z pakietu checkerconf, który nadaje to uprawnienie,\r"
+        "albo nadaj je temu programowi poleceniem:\r"
+        "sudo setcap cap_net_bind_service=ep " +
+        QCoreApplication::applicationFilePath();
+    QTest::newRow("checker socket, port refused without the privilege")
+        << true << 10013 << bindRefused << privilege;
+    QTest::newRow("command socket, port refused without the privilege")
+        << false << 10013 << bindRefused << privilege;
+#endif
 }
 
 void TstProtocol::socketWarnings()

@@ -605,6 +605,12 @@ void TestSimulatedLan::programAnswersAndStopsOnSignal()
         },
         ToolEnd::kPatienceMs));
 
+#ifdef Q_OS_WIN
+    // Windows has no signal that ends a console program; it can only be killed.
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    return;
+#endif
     program.terminate();
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

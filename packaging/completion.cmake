@@ -1,0 +1,27 @@
+# cmake -DPROGRAM=checkerconf-cli -DTEMPLATE=checkerconf-cli.bash.in -DOUTPUT=... -P completion.cmake
+# The bash completion of checkerconf-cli, filled from the program's own help.
+include(${CMAKE_CURRENT_LIST_DIR}/cli-help.cmake)
+
+program_help("${PROGRAM}" help)
+help_commands("${help}" commands)
+help_options("${help}" global_flags global_valued)
+set(every_valued ${global_valued})
+set(command_options "")
+foreach(command IN LISTS commands)
+  program_help("${PROGRAM}" text ${command})
+  help_options("${text}" flags valued)
+  list(APPEND every_valued ${valued})
+  list(JOIN flags " " flags)
+  list(JOIN valued " " valued)
+  string(APPEND command_options "        ${command}) options=\"${flags} ${valued}\" ;;\n")
+endforeach()
+if(NOT commands OR NOT every_valued)
+  message(FATAL_ERROR "${PROGRAM} --help lists no commands or options")
+endif()
+
+list(REMOVE_DUPLICATES every_valued)
+list(JOIN commands " " COMMANDS)
+list(JOIN global_flags " " GLOBAL_OPTIONS)
+list(JOIN every_valued "|" VALUED_OPTIONS)
+string(REGEX REPLACE "\n$" "" COMMAND_OPTIONS "${command_options}")
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
