@@ -1,5 +1,6 @@
 // Figures, not verdicts: how a discovery of a full shop goes, and what a wait
 // for a silent device costs in CPU.
+#include "BenchSupport.h"
 #include "comm/Engine.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedLan.h"
@@ -11,14 +12,6 @@
 #include <ctime>
 
 namespace {
-class QuietReporter : public Reporter {
-public:
-    int messages = 0;
-    void showMessage(const QString&) override { ++messages; }
-    void showSocketWarning(const QString&) override { ++messages; }
-    void terminate() override {}
-};
-
 double cpuSeconds()
 {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
@@ -40,12 +33,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QuietReporter reporter;
-    EngineSettings settings;
-    settings.broadcastAddress = lan.broadcastAddress();
-    settings.modulePort = lan.modulePort();
-    settings.checkerPort = lan.checkerPort();
-    settings.initialCommandPort = settings.localCommandPort = settings.localCheckerPort = 0;
-    Engine engine(reporter, settings);
+    Engine engine(reporter, settingsFor(lan));
 
     QElapsedTimer wall;
     wall.start();

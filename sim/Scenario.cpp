@@ -9,9 +9,15 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
+
 namespace sim {
 
 namespace {
+
+// An answer later than this is no delay but silence, which "silent" says plainly.
+constexpr int kLongestDelayMs = 600000;
+constexpr int kMostTimes = 1000000;
 
 struct ScenarioError {
     QString text;
@@ -54,14 +60,21 @@ QString text(const QJsonObject& object, const QString& key, const QString& where
     return member(object, key, QJsonValue::String, where).toString();
 }
 
-int integer(const QJsonObject& object, const QString& key, int fallback, int lowest, const QString& where)
+// JSON numbers are doubles: a fraction, an infinity or a value past what the
+// field can hold is refused before it is ever converted to an int.
+int integer(const QJsonObject& object, const QString& key, int fallback, int lowest, int highest,
+            const QString& where)
 {
     const QJsonValue value = member(object, key, QJsonValue::Double, where);
     if (value.isUndefined())
         return fallback;
     const double number = value.toDouble();
-    if (number != static_cast<int>(number) || number < lowest)
-        fail(where, QStringLiteral("%1 must be a whole number of at least %2").arg(quoted(key)).arg(lowest));
+    if (!std::isfinite(number) || number != std::floor(number) || number < lowest || number > highest)
+        fail(where, QStringLiteral("%1 must be a whole number from %2 to %3, not %4")
+                        .arg(quoted(key))
+                        .arg(lowest)
+                        .arg(highest)
+                        .arg(number));
     return static_cast<int>(number);
 }
 
@@ -93,7 +106,7 @@ AnswerRule readAnswerRule(const QJsonValue& value, const QString& where)
     refuseUnknownKeys(object, {"prefix", "prefixHex", "answer", "answerHex", "times"}, where);
     return {payload(object, QStringLiteral("prefix"), where),
             payload(object, QStringLiteral("answer"), where),
-            integer(object, QStringLiteral("times"), -1, -1, where)};
+            integer(object, QStringLiteral("times"), -1, -1, kMostTimes, where)};
 }
 
 CheckerFaults readFaults(const QJsonObject& object, const QString& where)
@@ -103,7 +116,7 @@ CheckerFaults readFaults(const QJsonObject& object, const QString& where)
     CheckerFaults faults;
     faults.silent = boolean(object, QStringLiteral("silent"), where);
     faults.silentOnFrames = boolean(object, QStringLiteral("silentOnFrames"), where);
-    faults.answerDelayMs = integer(object, QStringLiteral("answerDelayMs"), 0, 0, where);
+    faults.answerDelayMs = integer(object, QStringLiteral("answerDelayMs"), 0, 0, kLongestDelayMs, where);
     faults.malformedTypeAnswer = boolean(object, QStringLiteral("malformedTypeAnswer"), where);
     const QJsonArray rules =
         member(object, QStringLiteral("answerRules"), QJsonValue::Array, where).toArray();

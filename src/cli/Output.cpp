@@ -8,114 +8,150 @@
 
 namespace cli {
 
+Record& Record::set(const QString& key, const QJsonValue& machine, const QString& people)
+{
+    m_cells.insert(key, Cell{machine, people});
+    return *this;
+}
+
+Record& Record::setIfAny(const QString& key, const QString& text)
+{
+    return text.isEmpty() ? setNothing(key) : set(key, text);
+}
+
+QString printable(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            shown += QStringLiteral("\\\\");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString csvField(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const bool formula = !text.isEmpty() && formulaStarts.contains(text.front());
+    if (!formula && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = (formula ? QStringLiteral("'") : QString()) + text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 namespace {
 
-// A state as the machines read it (not changing with the language) and as people do.
-struct StateNames {
-    QString key;
-    QString text;
-};
-
-StateNames namesOf(CheckerRecord::State state)
+// A value as one CSV cell: a list's items are separated by spaces.
+QString csvText(const QJsonValue& value)
 {
-    switch (state) {
-    case CheckerRecord::State::NotReachable:
-        return {QStringLiteral("not-reachable"), QStringLiteral("niedostępna")};
-    case CheckerRecord::State::SettingsError:
-        return {QStringLiteral("settings-error"), QStringLiteral("błędne ustawienia")};
-    case CheckerRecord::State::Reachable:
-        break;
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toInteger());
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array: {
+        QStringList items;
+        for (const QJsonValue& item : value.toArray())
+            items << csvText(item);
+        return items.join(QLatin1Char(' '));
     }
-    return {QStringLiteral("reachable"), QStringLiteral("dostępna")};
+    default:
+        return QString();
+    }
 }
 
-const QStringList kKeys{QStringLiteral("ip"),  QStringLiteral("server"), QStringLiteral("router"),
-                        QStringLiteral("mac"), QStringLiteral("type"),   QStringLiteral("state")};
-
-QStringList machineFields(const CheckerRecord& record)
-{
-    return {record.ip, record.server, record.router, record.mac, record.type, namesOf(record.state).key};
-}
-
-void printJson(QTextStream& out, const QList<CheckerRecord>& records)
+void printJson(QTextStream& out, const QList<Column>& columns, const QList<Record>& records)
 {
     QJsonArray array;
-    for (const CheckerRecord& record : records) {
-        const QStringList fields = machineFields(record);
+    for (const Record& record : records) {
         QJsonObject object;
-        for (qsizetype i = 0; i < kKeys.size(); ++i)
-            object.insert(kKeys[i], fields[i]);
+        for (const Column& column : columns)
+            object.insert(column.key, record.value(column.key).machine);
         array.append(object);
     }
     out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
-// Quoted as RFC 4180 has it, only where a comma, a quote or a line break needs it;
-// lines end with a bare line feed, which the shell tools split on.
-QString csvField(QString text)
+// Lines end with a bare line feed, which the shell tools split on.
+void printCsv(QTextStream& out, const QList<Column>& columns, const QList<Record>& records)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-void printCsv(QTextStream& out, const QList<CheckerRecord>& records)
-{
-    out << kKeys.join(QLatin1Char(',')) << "\n";
-    for (const CheckerRecord& record : records) {
-        QStringList fields = machineFields(record);
-        std::transform(fields.begin(), fields.end(), fields.begin(), csvField);
+    QStringList keys;
+    for (const Column& column : columns)
+        keys << column.key;
+    out << keys.join(QLatin1Char(',')) << "\n";
+    for (const Record& record : records) {
+        QStringList fields;
+        for (const Column& column : columns)
+            fields << csvField(csvText(record.value(column.key).machine));
         out << fields.join(QLatin1Char(',')) << "\n";
     }
 }
 
-void printPeoplesTable(QTextStream& out, const QList<CheckerRecord>& records)
+void printPeoplesTable(QTextStream& out, const QList<Column>& columns, const QList<Record>& records)
 {
-    QList<QStringList> lines{{QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
-                              QStringLiteral("IP routera"), QStringLiteral("MAC"),
-                              QStringLiteral("Typ sprawdzarki"), QStringLiteral("Stan")}};
-    for (const CheckerRecord& record : records)
-        lines << QStringList{record.ip,  record.server, record.router,
-                             record.mac, record.type,   namesOf(record.state).text};
+    QList<const Column*> shown;
+    for (const Column& column : columns) {
+        if (!column.heading.isEmpty())
+            shown << &column;
+    }
+    QStringList heading;
+    for (const Column* column : shown)
+        heading << column->heading;
+    QList<QStringList> lines{heading};
+    for (const Record& record : records) {
+        QStringList line;
+        for (const Column* column : shown)
+            line << record.value(column->key).people;
+        lines << line;
+    }
     printTable(out, lines);
-    out << QStringLiteral("Sprawdzarek: %1").arg(records.size()) << Qt::endl;
 }
 
 } // namespace
 
 void printTable(QTextStream& out, const QList<QStringList>& lines)
 {
+    QList<QStringList> cells;
     QList<qsizetype> widths;
     for (const QStringList& line : lines) {
-        widths.resize(std::max(widths.size(), line.size()), 0);
-        for (qsizetype c = 0; c < line.size(); ++c)
-            widths[c] = std::max(widths[c], std::max<qsizetype>(line[c].size(), 1));
+        QStringList shown;
+        for (const QString& cell : line)
+            shown << (cell.isEmpty() ? QStringLiteral("-") : printable(cell));
+        widths.resize(std::max(widths.size(), shown.size()), 0);
+        for (qsizetype c = 0; c < shown.size(); ++c)
+            widths[c] = std::max(widths[c], shown[c].size());
+        cells << shown;
     }
-    for (const QStringList& line : lines) {
+    for (const QStringList& line : cells) {
         QString text;
-        for (qsizetype c = 0; c < line.size(); ++c) {
-            const QString cell = line[c].isEmpty() ? QStringLiteral("-") : line[c];
-            text += c + 1 < line.size() ? cell.leftJustified(widths[c] + 2) : cell;
-        }
+        for (qsizetype c = 0; c < line.size(); ++c)
+            text += c + 1 < line.size() ? line[c].leftJustified(widths[c] + 2) : line[c];
         out << text << Qt::endl;
     }
 }
 
-void printScan(QTextStream& out, const QList<CheckerRecord>& records, ScanFormat format)
+void printRecords(QTextStream& out, const QList<Column>& columns, const QList<Record>& records, Format format)
 {
     switch (format) {
-    case ScanFormat::Json:
-        printJson(out, records);
+    case Format::Json:
+        printJson(out, columns, records);
         return;
-    case ScanFormat::Csv:
-        printCsv(out, records);
+    case Format::Csv:
+        printCsv(out, columns, records);
         return;
-    case ScanFormat::Table:
+    case Format::Table:
         break;
     }
-    printPeoplesTable(out, records);
+    printPeoplesTable(out, columns, records);
 }
 
 } // namespace cli

@@ -25,23 +25,30 @@ void Engine::queryCheckerTypes(int run)
         ++count;
     for (int i = 1; asked(i); ++i) {
         m_reporter.refreshProgress(RefreshPhase::CheckerTypes, i, count);
-        QString text = frames::kUnknownType;
-        const Outcome answer = exchange(reply::Kind::CheckerType, Devices[i].IP, Endpoint::Checker,
-                                        frames::typeQuery(), tibbo::kFrameNotSent);
-        if (superseded(run))
+        if (!queryCheckerType(i, run))
             return;
-        if (answer.status == tibbo::kSuccess) {
-            Devices[i].ModeCapable = 0;
-            const frames::CheckerType type = frames::interpretTypeAnswer(answer.reply);
-            text = type.text;
-            Devices[i].ModeCapable = type.modeCapable ? 1 : 0;
-            if (type.threeLineMode)
-                Devices[i].ThreeLineMode = *type.threeLineMode ? 1 : 0;
-        }
-        if (i - 1 < m_listRows.size()) {
-            m_listRows[i - 1].hasTypeText = true;
-            m_listRows[i - 1].typeText = text;
-        }
-        m_reporter.setRowType(i - 1, text);
     }
+}
+
+std::optional<int> Engine::queryCheckerType(int slot, int run)
+{
+    QString text = frames::kUnknownType;
+    const Outcome answer = exchange(reply::Kind::CheckerType, Devices[slot].IP, Endpoint::Checker,
+                                    frames::typeQuery(), tibbo::kFrameNotSent);
+    if (superseded(run))
+        return std::nullopt;
+    if (answer.status == tibbo::kSuccess) {
+        Devices[slot].ModeCapable = 0;
+        const frames::CheckerType type = frames::interpretTypeAnswer(answer.reply);
+        text = type.text;
+        Devices[slot].ModeCapable = type.modeCapable ? 1 : 0;
+        if (type.threeLineMode)
+            Devices[slot].ThreeLineMode = *type.threeLineMode ? 1 : 0;
+    }
+    if (slot - 1 < m_listRows.size()) {
+        m_listRows[slot - 1].hasTypeText = true;
+        m_listRows[slot - 1].typeText = text;
+    }
+    m_reporter.setRowType(slot - 1, text);
+    return answer.status;
 }

@@ -119,29 +119,81 @@ void Engine::FillDeviceList()
     }
 }
 
-bool Engine::RunDiscoveryCycle()
+// A refresh begun inside somebody's wait puts that exchange aside and gives
+// it back when it is done.
+template <typename Phases> bool Engine::runRefresh(Phases phases)
 {
-    // A refresh begun inside somebody's wait puts that exchange aside and
-    // gives it back when it is done.
     const bool nested = m_waitDepth > 0;
     if (nested)
         suspendPendingExchange();
     StartDiscovery();
     const int run = m_discoveryRun;
     const ActiveRun scope(*this, run);
-    bool completed = false;
-    const bool serverPhase = queryServerAddresses(run);
-    if (!superseded(run)) {
-        // The router phase runs only when every checker answered the server phase.
-        const bool routerPhase = serverPhase && queryRouterAddresses(run);
-        if (!superseded(run)) {
-            m_reporter.addressPhasesEnded(routerPhase);
-            FillDeviceList();
-            queryCheckerTypes(run);
-            completed = !superseded(run);
-        }
-    }
+    const bool completed = phases(run);
     if (nested)
         resumeSuspendedExchange();
     return completed;
+}
+
+bool Engine::RunDiscoveryCycle()
+{
+    return runRefresh([this](int run) {
+        const bool serverPhase = queryServerAddresses(run);
+        if (superseded(run))
+            return false;
+        // The router phase runs only when every checker answered the server phase.
+        const bool routerPhase = serverPhase && queryRouterAddresses(run);
+        if (superseded(run))
+            return false;
+        m_reporter.addressPhasesEnded(routerPhase);
+        FillDeviceList();
+        queryCheckerTypes(run);
+        return !superseded(run);
+    });
+}
+
+bool Engine::RunCompleteDiscovery()
+{
+    m_valueReads.clear();
+    return runRefresh([this](int run) { return readEveryChecker(run); });
+}
+
+bool Engine::readEveryChecker(int run)
+{
+    ProcessMessagesFor(m_settings.discoveryWaitMs);
+    for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        if (superseded(run))
+            return false;
+        ValueReads reads;
+        QString server;
+        QString router;
+        // Each value only while the ones before it came: a module that failed
+        // once would cost the same timeouts again for the same failure.
+        reads.server = readSetting(server, Devices[i].IP, "DI", kAddressQueryRepeats, false);
+        reads.router = reads.server == tibbo::kSuccess
+                           ? readSetting(router, Devices[i].IP, "GI", kAddressQueryRepeats, false)
+                           : reads.server;
+        reads.mask = reads.router == tibbo::kSuccess
+                         ? readSetting(reads.netmask, Devices[i].IP, "NM", kAddressQueryRepeats, false)
+                         : reads.router;
+        if (superseded(run))
+            return false;
+        Devices[i].ServerIP = server;
+        Devices[i].RouterIP = router;
+        Devices[i].Reachable = reads.server == tibbo::kSuccess && reads.router == tibbo::kSuccess ? 1 : 0;
+        m_valueReads.insert(Devices[i].MAC, reads);
+    }
+    if (superseded(run))
+        return false;
+    FillDeviceList();
+    // Every reachable checker, past any that is not.
+    for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        if (!Devices[i].Reachable)
+            continue;
+        const std::optional<int> code = queryCheckerType(i, run);
+        if (!code)
+            return false;
+        m_valueReads[Devices[i].MAC].type = *code;
+    }
+    return !superseded(run);
 }

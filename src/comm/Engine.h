@@ -9,9 +9,12 @@
 #include "devices.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 class NetworkEndpoint;
@@ -90,6 +93,16 @@ public:
     // The checkers of the last refresh in the list's order, for a front end to show its own way.
     QList<CheckerRecord> ScanResult() const { return CheckerRecords(Devices, m_listRows); }
 
+    // --- the search a script needs
+    // Every checker that answers the echo is asked for its server, its router
+    // and its type, whatever the others do: a silent checker costs its own
+    // timeouts only. The table and the list end as a refresh leaves them, in
+    // the list's order. The window keeps RunDiscoveryCycle, whose phases stop
+    // at the first failure. False as there.
+    bool RunCompleteDiscovery();
+    // What the last complete discovery read of each checker, by MAC.
+    const QHash<QString, ValueReads>& ValueReadsByMac() const { return m_valueReads; }
+
     // Restarts every listed module without waiting for answers, then closes
     // both sockets; the program is ending from then on.
     void RestartAllAndClose();
@@ -162,11 +175,17 @@ private:
     bool queryServerAddresses(int run);
     bool queryRouterAddresses(int run);
     void queryCheckerTypes(int run);
+    // Asks one slot's checker for its type and shows it in the row; the
+    // exchange's code, or nothing when the refresh has been superseded.
+    std::optional<int> queryCheckerType(int slot, int run);
+    bool readEveryChecker(int run);
+    template <typename Phases> bool runRefresh(Phases phases);
     bool superseded(int run) const { return m_ending || run != m_discoveryRun; }
     static QString settingValue(const Outcome& outcome);
 
     Reporter& m_reporter;
     QList<DeviceRow> m_listRows;
+    QHash<QString, ValueReads> m_valueReads;
     EngineSettings m_settings;
     platform::NetworkEndpoint* m_commandSocket;
     platform::NetworkEndpoint* m_checkerSocket;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TibboProtocol.h"
 #include "devices.h"
 
 #include <QList>
@@ -18,6 +19,17 @@ struct CheckerRecord {
     State state = State::NotReachable;
     bool modeCapable = false;
     bool threeLineMode = false;
+};
+
+// How a search that reads every checker got one checker's values: 0 where a
+// value was read, else the code of the failure that left it unread. The
+// netmask has no place in the table, so it is kept here.
+struct ValueReads {
+    int server = tibbo::kNoAnswer;
+    int router = tibbo::kNoAnswer;
+    int mask = tibbo::kNoAnswer;
+    int type = tibbo::kNoAnswer;
+    QString netmask;
 };
 
 // The checkers of a refresh in the list's order: row n is slot n+1 of `devices`.

@@ -478,15 +478,16 @@ void TForm1::showWhereTheFocusIs(QWidget* focused)
 }
 
 // The type column keeps its width unless a type would not fit in it.
-void TForm1::fitTypeColumn()
+void TForm1::fitTypeColumn(int row)
 {
-    fitColumnToContents(TypeColumn);
+    fitColumnToContents(TypeColumn, row);
 }
 
-void TForm1::fitColumnToContents(int column)
+void TForm1::fitColumnToContents(int column, int row)
 {
-    // QTreeView hides the public QAbstractItemView::sizeHintForColumn.
-    const int needed = std::max(static_cast<const QAbstractItemView*>(lvIP)->sizeHintForColumn(column),
+    // Only the row that changed is measured: the column already fits the others,
+    // and measuring them all again for every row would cost the square of the rows.
+    const int needed = std::max(lvIP->sizeHintForIndex(lvIP->model()->index(row, column)).width(),
                                 lvIP->header()->sectionSizeHint(column));
     if (needed > lvIP->columnWidth(column))
         lvIP->header()->resizeSection(column, needed);
@@ -706,8 +707,9 @@ void TForm1::appendRow(const DeviceRow& row)
     }
     showState(item);
     for (int column : {IpColumn, ServerColumn, MacColumn})
-        fitColumnToContents(column);
-    lvIP->repaint();
+        fitColumnToContents(column, index);
+    // Painted with the next frame: a repaint per row would draw the list once per checker.
+    lvIP->update();
     lvIP->setEnabled(true);
 }
 
@@ -735,7 +737,7 @@ void TForm1::setRowType(int row, const QString& text)
 {
     if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
         item->setText(TypeColumn, text);
-    fitTypeColumn();
+    fitTypeColumn(row);
 }
 
 void TForm1::checkerStarted(int number, int count, const QString& ip)

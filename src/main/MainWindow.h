@@ -117,8 +117,8 @@ private:
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();
-    void fitTypeColumn();
-    void fitColumnToContents(int column);
+    void fitTypeColumn(int row);
+    void fitColumnToContents(int column, int row);
     void buildStatusLine();
     // The list and the frame grow with the window; the buttons keep to its right edge.
     void layOutClient();

@@ -17,10 +17,6 @@ std::uint32_t fromNetworkOrder(std::uint32_t raw)
 {
     return qbswap(static_cast<std::uint32_t>(ntohl(raw)));
 }
-std::uint32_t toNetworkOrder(std::uint32_t value)
-{
-    return htonl(qbswap(value));
-}
 } // namespace
 
 std::uint32_t inetAddr(const QString& text)
@@ -34,9 +30,21 @@ std::uint32_t inetAddr(const QString& text)
 
 QString inetNtoa(std::uint32_t value)
 {
-    in_addr address{};
-    address.s_addr = toNetworkOrder(value);
-    return QString::fromLatin1(::inet_ntoa(address));
+    // Written by hand: every datagram that arrives is named by its source, and
+    // the C library's formatter goes through printf.
+    char text[16];
+    char* end = text;
+    for (int n = 0; n < 4; ++n) {
+        if (n > 0)
+            *end++ = '.';
+        const int part = octet(value, n);
+        if (part >= 100)
+            *end++ = static_cast<char>('0' + part / 100);
+        if (part >= 10)
+            *end++ = static_cast<char>('0' + part / 10 % 10);
+        *end++ = static_cast<char>('0' + part % 10);
+    }
+    return QString::fromLatin1(text, end - text);
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QUdpSocket>
+#include <QVariant>
 #include <QtEndian>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ namespace platform {
 
 namespace {
 const char kLimitedBroadcast[] = "255.255.255.255";
+constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
 
 int lastSocketErrno()
 {
@@ -131,6 +133,12 @@ bool UdpEndpoint::ensureOpen()
         fail(kBroadcastPermissionStep, wsa);
         return false;
     }
+    // The default buffer holds a few hundred datagrams: a stranger's flood fills
+    // it between two reads and the checkers' echo answers are dropped. Asked,
+    // not demanded: the system grants what it allows (Linux: twice the request,
+    // at most twice net.core.rmem_max), and less is no reason to fail.
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                              QVariant(kReceiveBufferRequest));
     connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
     return true;
 }

@@ -101,6 +101,12 @@ CheckerConfig modeCapable(int lastOctet, bool threeLine)
     return c;
 }
 
+// Answers the echo and nothing else: every login goes unanswered.
+CheckerConfig mute(int lastOctet)
+{
+    return withRules(checkerAt(lastOctet), {{"L", "", -1}});
+}
+
 CheckerConfig erroneous(int lastOctet)
 {
     CheckerConfig c = checkerAt(lastOctet);
@@ -141,6 +147,68 @@ QList<QStringList> tableCells(const QStringList& lines)
     return cells;
 }
 
+// Splits CSV into rows of cells, quoted as RFC 4180 has it.
+QList<QStringList> csvRows(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted && c == QLatin1Char('"') && text.mid(i + 1, 1) == QLatin1String("\"")) {
+            cell += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char(',')) {
+            row << cell;
+            cell.clear();
+        } else if (!quoted && c == QLatin1Char('\n')) {
+            rows << (row << cell);
+            row.clear();
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return rows;
+}
+
+// A command's JSON output: its array of records, each one object.
+QList<QJsonObject> jsonRecords(const Result& r)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        qWarning("not a JSON array (%s): %s", qPrintable(error.errorString()), qPrintable(r.out));
+    QList<QJsonObject> records;
+    for (const QJsonValue& value : document.array())
+        records << value.toObject();
+    return records;
+}
+
+QStringList field(const QList<QJsonObject>& records, const char* key)
+{
+    QStringList values;
+    for (const QJsonObject& record : records)
+        values << (record[QLatin1String(key)].isNull() ? QStringLiteral("null")
+                                                       : record[QLatin1String(key)].toString());
+    return values;
+}
+
+// A JSON value as its CSV cell holds it: null empty, a list's items separated by spaces.
+QString asCsvCell(const QJsonValue& value)
+{
+    if (value.isArray()) {
+        QStringList items;
+        for (const QJsonValue& item : value.toArray())
+            items << item.toString();
+        return items.join(QLatin1Char(' '));
+    }
+    return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
+}
+
 // For cases where silence is part of the outcome (an address taken, a module
 // restarting, a checker that does not answer frames): each silence costs one
 // reply timeout, while answers on loopback come within microseconds.
@@ -154,6 +222,8 @@ class TstCli : public QObject {
     Q_OBJECT
 private slots:
     void scanMatchesTheSimulatedShop();
+    void silentCheckerFirstCostsOnlyItself_data();
+    void silentCheckerFirstCostsOnlyItself();
     void scanFormatsAgree_data();
     void scanFormatsAgree();
     void scanChangesNothing();
@@ -162,6 +232,11 @@ private slots:
     void help();
     void setIp_data();
     void setIp();
+    void macForms_data();
+    void macForms();
+    void everyCommandAnswersInRecords_data();
+    void everyCommandAnswersInRecords();
+    void textFromTheNetworkStaysData();
     void numberMendsTheWalk();
     void numberStopsAtTheFirstFailure();
     void commandsThatNeedCheckersFindNone_data();
@@ -194,48 +269,120 @@ void TstCli::scanMatchesTheSimulatedShop()
     Shop shop(sim::demoShop(), kSilenceMs);
     const Result r = shop.run({QStringLiteral("scan"), QStringLiteral("--json")});
     QCOMPARE(r.code, 0);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(r.out.toUtf8(), &error);
-    QCOMPARE(error.error, QJsonParseError::NoError);
-    QVERIFY(document.isArray());
-    const QJsonArray records = document.array();
+    const QList<QJsonObject> records = jsonRecords(r);
     QCOMPARE(records.size(), shop.lan.checkers().size());
 
     // The list's order: descending addresses, the two sharing one address last.
     struct Expected {
         int mac;
-        QString type;
+        QJsonValue type;
         QString state;
+        QStringList unread;
+        QString outcome;
     };
     const QList<Expected> expected{
-        {7, QStringLiteral("????"), QStringLiteral("reachable")}, // silent on frames
-        {6, QStringLiteral("KR/KS/KT"), QStringLiteral("settings-error")},
-        {5, QStringLiteral("KTM (tryb 3-liniowy/swobodny)"), QStringLiteral("reachable")},
-        {4, QStringLiteral("KTM (tryb 2-liniowy)"), QStringLiteral("reachable")},
-        {3, QStringLiteral("KR/KS/KT"), QStringLiteral("reachable")},
-        {2, QStringLiteral("KR/KS/KT"), QStringLiteral("reachable")},
-        {1, QStringLiteral("KR/KS/KT"), QStringLiteral("reachable")},
+        {7, QJsonValue::Null, "reachable", {"type"}, "unreachable"}, // silent on frames
+        {6, "KR/KS/KT", "settings-error", {}, "ok"},
+        {5, "KTM (tryb 3-liniowy/swobodny)", "reachable", {}, "ok"},
+        {4, "KTM (tryb 2-liniowy)", "reachable", {}, "ok"},
+        {3, "KR/KS/KT", "reachable", {}, "ok"},
+        {2, "KR/KS/KT", "reachable", {}, "ok"},
+        {1, "KR/KS/KT", "reachable", {}, "ok"},
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const QJsonObject record = records[i].toObject();
-        QCOMPARE(record.keys(), (QStringList{"ip", "mac", "router", "server", "state", "type"}));
+        const QJsonObject record = records[i];
+        QCOMPARE(record.keys(), (QStringList{"ip", "mac", "mac_hex", "mask", "message", "outcome", "router",
+                                             "server", "state", "type", "unread"}));
         const sim::SimulatedChecker* checker = shop.lan.checkerByMac(record["mac"].toString());
         QVERIFY2(checker, qPrintable(record["mac"].toString()));
         QCOMPARE(record["ip"].toString(), checker->ip());
         QCOMPARE(record["server"].toString(), QString::fromLatin1(checker->setting("DI")));
         QCOMPARE(record["router"].toString(), QString::fromLatin1(checker->setting("GI")));
-        if (i < expected.size()) {
-            QCOMPARE(record["mac"].toString(), QStringLiteral("2.0.0.1.0.%1").arg(expected[i].mac));
-            QCOMPARE(record["type"].toString(), expected[i].type);
-            QCOMPARE(record["state"].toString(), expected[i].state);
-        } else {
-            // The type phase stops at the first checker that is not reachable: the pair sharing an address.
+        QCOMPARE(record["mask"].toString(), QString::fromLatin1(checker->setting("NM")));
+        if (i >= expected.size()) {
+            // The pair sharing an address: whatever was read there may be either's.
             QCOMPARE(record["ip"].toString(), QStringLiteral("127.0.0.2"));
-            QCOMPARE(record["type"].toString(), QString());
+            QCOMPARE(record["outcome"].toString(), QStringLiteral("shared-address"));
+            continue;
+        }
+        QCOMPARE(record["mac"].toString(), QStringLiteral("2.0.0.1.0.%1").arg(expected[i].mac));
+        QCOMPARE(record["mac_hex"].toString(), QStringLiteral("02:00:00:01:00:0%1").arg(expected[i].mac));
+        QCOMPARE(record["type"], expected[i].type);
+        QCOMPARE(record["state"].toString(), expected[i].state);
+        QCOMPARE(record["unread"].toVariant().toStringList(), expected[i].unread);
+        QCOMPARE(record["outcome"].toString(), expected[i].outcome);
+        QCOMPARE(record["message"].toString(), tibbo::ErrorText(expected[i].outcome == "ok" ? 0 : 4));
+    }
+    QCOMPARE(field(records.mid(expected.size()), "state").count("not-reachable"), 1);
+    QVERIFY(r.err.isEmpty());
+}
+
+void TstCli::silentCheckerFirstCostsOnlyItself_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << "--json";
+    QTest::newRow("csv") << "--csv";
+}
+
+// The window stops its phases at the first checker that fails; a script's
+// search reads every other checker whole.
+void TstCli::silentCheckerFirstCostsOnlyItself()
+{
+    QFETCH(QString, format);
+    const CheckerConfig silent = mute(9);
+    CheckerConfig working = modeCapable(5, true);
+    working.settings = {{"DI", "192.168.1.10"}, {"GI", "192.168.1.1"}, {"NM", "255.255.255.0"}};
+    Shop shop({working, silent, checkerAt(4)}, kSilenceMs);
+    const Result r = shop.run({QStringLiteral("scan"), format});
+    QCOMPARE(r.code, 0);
+    QList<QMap<QString, QString>> records;
+    if (format == QLatin1String("--json")) {
+        for (const QJsonObject& o : jsonRecords(r)) {
+            QMap<QString, QString> record;
+            for (auto it = o.begin(); it != o.end(); ++it)
+                record.insert(it.key(), it->isNull() ? QStringLiteral("null") : asCsvCell(*it));
+            records << record;
+        }
+    } else {
+        QList<QStringList> rows = csvRows(r.out);
+        const QStringList keys = rows.takeFirst();
+        QCOMPARE(keys, (QStringList{"ip", "server", "router", "mac", "type", "state", "mac_hex", "mask",
+                                    "unread", "outcome", "message"}));
+        for (const QStringList& row : rows) {
+            QCOMPARE(row.size(), keys.size());
+            QMap<QString, QString> record;
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                record.insert(keys[i], row[i]);
+            records << record;
         }
     }
-    QCOMPARE(records[expected.size()].toObject()["state"].toString(), QStringLiteral("not-reachable"));
-    QVERIFY(r.err.isEmpty());
+    // CSV has no null: an empty cell.
+    const QString none = format == QLatin1String("--json") ? QStringLiteral("null") : QString();
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[0]["ip"], silent.ip);
+    QCOMPARE(records[0]["state"], QStringLiteral("not-reachable"));
+    QCOMPARE(records[0]["unread"], QStringLiteral("server router mask type"));
+    QCOMPARE(records[0]["outcome"], QStringLiteral("unreachable"));
+    QCOMPARE(records[0]["message"], tibbo::ErrorText(tibbo::kNoAnswer));
+    QCOMPARE(records[0]["server"], none);
+    QCOMPARE(records[0]["mask"], none);
+    QCOMPARE(records[0]["type"], none);
+    const QList<QStringList> complete{
+        {working.ip, "192.168.1.10", "192.168.1.1", "255.255.255.0", "KTM (tryb 3-liniowy/swobodny)",
+         "00:24:77:28:11:05"},
+        {"127.0.0.4", "0.0.0.1", "0.0.0.1", "0.0.0.0", "KR/KS/KT", "00:24:77:28:11:04"}};
+    for (int i = 0; i < 2; ++i) {
+        const QMap<QString, QString>& record = records[i + 1];
+        QCOMPARE((QStringList{record["ip"], record["server"], record["router"], record["mask"],
+                              record["type"], record["mac_hex"]}),
+                 complete[i]);
+        QCOMPARE(record["state"], QStringLiteral("reachable"));
+        QCOMPARE(record["unread"], QString());
+        QCOMPARE(record["outcome"], QStringLiteral("ok"));
+        QCOMPARE(record["message"], QString());
+    }
+    // The silent checker cost its three login tries of the server and nothing more.
+    QCOMPARE(shop.moduleReceived(silent), (QList<QByteArray>{"X", "L", "L", "L"}));
 }
 
 void TstCli::scanFormatsAgree_data()
@@ -268,9 +415,10 @@ void TstCli::scanFormatsAgree()
         }
     } else if (format == QLatin1String("--csv")) {
         QStringList lines = r.outLines();
-        QCOMPARE(lines.takeFirst(), QStringLiteral("ip,server,router,mac,type,state"));
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral("ip,server,router,mac,type,state,mac_hex,mask,unread,outcome,message"));
         for (const QString& line : lines)
-            rows << line.split(QLatin1Char(','));
+            rows << line.split(QLatin1Char(',')).mid(0, 6);
     } else {
         QStringList lines = r.outLines();
         QCOMPARE(lines.takeLast(), QStringLiteral("Sprawdzarek: 3"));
@@ -315,15 +463,26 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("json and csv") << QStringList{"scan", "--json", "--csv"}
                                   << "--json i --csv wykluczają się";
     QTest::newRow("argument too many")
-        << QStringList{"scan", "10.0.0.1"} << "Użycie: checkerconf-cli scan [--json|--csv]";
+        << QStringList{"scan", "10.0.0.1"} << "Nadmiarowy argument: 10.0.0.1. Użycie: checkerconf-cli scan";
     QTest::newRow("set-ip without address")
-        << QStringList{"set-ip", "0.36.119.40.17.3"} << "Użycie: checkerconf-cli set-ip MAC ADRES";
-    QTest::newRow("set-ip, MAC in hex") << QStringList{"set-ip", "00:24:77:28:11:03", "10.0.0.5"}
-                                        << "Nieprawidłowy MAC: 00:24:77:28:11:03 (sześć liczb od 0 do 255 "
-                                           "rozdzielonych kropkami)";
-    QTest::newRow("set-ip, MAC out of range") << QStringList{"set-ip", "0.36.119.40.17.256", "10.0.0.5"}
-                                              << "Nieprawidłowy MAC: 0.36.119.40.17.256 (sześć liczb od 0 do "
-                                                 "255 rozdzielonych kropkami)";
+        << QStringList{"set-ip", "0.36.119.40.17.3"}
+        << "Brak argumentu ADRES. Użycie: checkerconf-cli set-ip MAC ADRES";
+    QTest::newRow("unknown option") << QStringList{"scan", "--bogus"} << "Nieznana opcja: --bogus";
+    QTest::newRow("unknown option with a value")
+        << QStringList{"restart", "--all", "--bogus=1"} << "Nieznana opcja: --bogus";
+    QTest::newRow("unknown short option") << QStringList{"scan", "-x"} << "Nieznana opcja: -x";
+    QTest::newRow("option without its value")
+        << QStringList{"configure", "127.0.0.3", "--server"} << "Brak wartości opcji --server";
+    QTest::newRow("value to a flag") << QStringList{"scan", "--json=yes"}
+                                     << "Opcja --json nie przyjmuje wartości";
+    const QString macForms =
+        QStringLiteral(" (sześć liczb od 0 do 255 rozdzielonych kropkami albo sześć par cyfr "
+                       "szesnastkowych rozdzielonych dwukropkami lub myślnikami)");
+    for (const char* mac : {"0.36.119.40.17.256", "0.36.119.40.17", "0.36.119.40.17.3.1", "00:24:77:28:11",
+                            "00:24:77:28:11:3", "00:24-77:28:11:03", "00:24:77:28:11:0g", "0024.7728.1103",
+                            "00 24 77 28 11 03", "0x00:24:77:28:11:03"})
+        QTest::addRow("set-ip, MAC %s", mac) << QStringList{"set-ip", mac, "10.0.0.5"}
+                                             << QStringLiteral("Nieprawidłowy MAC: ") + mac + macForms;
     QTest::newRow("set-ip, loopback")
         << QStringList{"set-ip", "0.36.119.40.17.3", "127.0.0.1"} << "Bad price checker's IP";
     QTest::newRow("set-ip, broadcast host")
@@ -363,10 +522,13 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("repair, short form") << QStringList{"repair", "127.1"} << "Nieprawidłowy adres: 127.1";
     QTest::newRow("configure, no checker named")
         << QStringList{"configure", "--server", "10.0.0.1"} << "Podaj ADRES sprawdzarki albo --all";
-    QTest::newRow("configure, both") << QStringList{"configure", "127.0.0.3", "--all", "--server", "10.0.0.1"}
-                                     << "Podaj ADRES sprawdzarki albo --all";
+    QTest::newRow("configure, both") << QStringList{"configure", "--all", "127.0.0.5", "--server", "10.0.0.1"}
+                                     << "Podano i ADRES 127.0.0.5, i --all: podaj jedno z nich";
     QTest::newRow("configure --all, a mode") << QStringList{"configure", "--all", "--mode", "2-line"}
-                                             << "--mode i --new-ip dotyczą jednej sprawdzarki, nie --all";
+                                             << "--mode dotyczy jednej sprawdzarki, nie --all";
+    QTest::newRow("configure --all, a new address")
+        << QStringList{"configure", "--all", "--new-ip", "10.0.0.5"}
+        << "--new-ip dotyczy jednej sprawdzarki, nie --all";
     QTest::newRow("configure, unknown mode")
         << QStringList{"configure", "127.0.0.3", "--mode", "free"} << "--mode: 3-line albo 2-line, nie free";
     QTest::newRow("configure --all, nothing given")
@@ -385,7 +547,10 @@ void TstCli::badUsageSendsNothing_data()
         << "Błędny numer IP routera";
     QTest::newRow("repair, not an address")
         << QStringList{"repair", "checker"} << "Nieprawidłowy adres: checker";
-    QTest::newRow("restart, nothing named") << QStringList{"restart"} << "Podaj ADRES sprawdzarki albo --all";
+    QTest::newRow("restart, nothing named")
+        << QStringList{"restart", "--csv"} << "Podaj ADRES sprawdzarki albo --all";
+    QTest::newRow("restart, both") << QStringList{"restart", "127.0.0.3", "--all"}
+                                   << "Podano i ADRES 127.0.0.3, i --all: podaj jedno z nich";
     QTest::newRow("restart, not an address")
         << QStringList{"restart", "0.0.0.0"} << "Nieprawidłowy adres: 0.0.0.0";
     QTest::newRow("port out of range")
@@ -393,7 +558,9 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("count without a simulation")
         << QStringList{"scan", "--count", "3"} << "--scenario i --count działają tylko z --simulate";
     QTest::newRow("LAN option to detect")
-        << QStringList{"detect", "--count", "3"} << "Unknown option 'count'.";
+        << QStringList{"detect", "--count", "3"} << "Nieznana opcja: --count";
+    QTest::newRow("detect, an address without a mask")
+        << QStringList{"detect", "192.168.1.5"} << "Podano IP 192.168.1.5 bez MASKI: podaj oba albo żadnego";
 }
 
 void TstCli::badUsageSendsNothing()
@@ -418,6 +585,15 @@ void TstCli::help()
                                 "repair ADRES", "restart ADRES|--all", "detect [IP MASKA]"})
         QVERIFY2(general.out.contains(QStringLiteral("\n  ") + QString::fromLatin1(command)), command);
     QVERIFY(general.out.contains(QStringLiteral("64 błędne użycie")));
+    for (const char* outcome : {"ok;", "rejected", "internal-error", "denied", "unreachable", "not-sent",
+                                "refused", "needs-repair", "shared-address", "skipped", "not-detected"})
+        QVERIFY2(general.out.contains(QString::fromLatin1(outcome)), outcome);
+    for (const char* command : {"scan", "set-ip", "number", "configure", "repair", "restart", "detect"}) {
+        const Result help = shop.run({QString::fromLatin1(command), QStringLiteral("--help")});
+        for (const char* text : {"--json", "--csv", "  outcome ", "  message "})
+            QVERIFY2(help.out.contains(QString::fromLatin1(text)),
+                     qPrintable(command + QStringLiteral(": ") + text));
+    }
 
     const Result configure = shop.run({QStringLiteral("configure"), QStringLiteral("--help")});
     QCOMPARE(configure.code, 0);
@@ -427,7 +603,10 @@ void TstCli::help()
          {"--all", "--server <adres>", "--mask <maska>", "--router <adres>", "--mode <tryb>",
           "--new-ip <adres>", "--quiet", "--simulate", "--broadcast <adres>"})
         QVERIFY2(configure.out.contains(QString::fromLatin1(option)), option);
-    QVERIFY(!configure.out.contains(QStringLiteral("--json")));
+    // What a script reads, documented where the user looks.
+    for (const char* text : {"--json", "--csv", "  ip ", "  new_ip ", "  mac_hex ", "  mode ", "  outcome ",
+                             "  message ", "needs-repair"})
+        QVERIFY2(configure.out.contains(QString::fromLatin1(text)), text);
     QCOMPARE(shop.lan.log().size(), 0);
 }
 
@@ -486,6 +665,165 @@ void TstCli::setIp()
              QList<QByteArray>(shop.changesSent().size(), "A" + mac.toLatin1() + "//10.1.1.5"));
 }
 
+void TstCli::macForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("dotted decimal, as the modules give it") << "0.36.119.40.17.10";
+    QTest::newRow("dotted decimal with leading zeros") << "000.036.119.040.017.010";
+    QTest::newRow("colon hex, as stickers print it") << "00:24:77:28:11:0A";
+    QTest::newRow("dash hex, lower case") << "00-24-77-28-11-0a";
+}
+
+void TstCli::macForms()
+{
+    QFETCH(QString, typed);
+    const CheckerConfig c = checkerAt(10);
+    Shop shop({c, checkerAt(4)}, kSilenceMs);
+    const Result r =
+        shop.run({QStringLiteral("set-ip"), typed, QStringLiteral("10.1.1.5"), QStringLiteral("--json")});
+    // Moved off loopback, it does not answer there: reported, with the exit code of no answer.
+    QCOMPARE(r.code, tibbo::kNoAnswer);
+    // The module hears its own form, whatever the technician typed.
+    QVERIFY(shop.moduleReceived(c).contains(QByteArray("A0.36.119.40.17.10//10.1.1.5")));
+    QCOMPARE(shop.checker(c)->ip(), QStringLiteral("10.1.1.5"));
+    const QList<QJsonObject> records = jsonRecords(r);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0]["mac"].toString(), c.mac);
+    QCOMPARE(records[0]["mac_hex"].toString(), QStringLiteral("00:24:77:28:11:0A"));
+    QCOMPARE(records[0]["new_ip"].toString(), QStringLiteral("10.1.1.5"));
+    QVERIFY(records[0]["ip"].isNull());
+    QCOMPARE(records[0]["outcome"].toString(), QStringLiteral("unanswered"));
+}
+
+void TstCli::everyCommandAnswersInRecords_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("ips");
+    QTest::addColumn<QStringList>("outcomes");
+    const QStringList everyIp{"127.0.0.9", "127.0.0.5", "127.0.0.4", "127.0.0.3"};
+    QTest::newRow("scan") << QStringList{"scan"} << 0 << everyIp
+                          << QStringList{"unreachable", "ok", "ok", "ok"};
+    // Moved off loopback, a checker does not answer at its new address: the
+    // search afterwards says so, and the exit code with it.
+    QTest::newRow("set-ip") << QStringList{"set-ip", "00:24:77:28:11:04", "10.1.1.4"} << 4
+                            << QStringList{"null"} << QStringList{"unanswered"};
+    // The mute checker takes its new address: an assignment goes by MAC, without a login.
+    QTest::newRow("number") << QStringList{"number", "10.1.1.1"} << 4 << everyIp
+                            << QStringList{"unanswered", "unanswered", "unanswered", "unanswered"};
+    // The mode reaches the mode-capable checker although the first one is silent.
+    QTest::newRow("configure") << QStringList{"configure", "127.0.0.5", "--mode",
+                                              "3-line",    "--mask",    "255.255.255.0"}
+                               << 0 << QStringList{"127.0.0.5"} << QStringList{"ok"};
+    QTest::newRow("configure --all") << QStringList{"configure", "--all", "--server", "10.0.0.1"} << 4
+                                     << everyIp
+                                     << QStringList{"unreachable", "skipped", "skipped", "skipped"};
+    QTest::newRow("repair") << QStringList{"repair", "127.0.0.3"} << 0 << QStringList{"127.0.0.3"}
+                            << QStringList{"ok"};
+    QTest::newRow("restart") << QStringList{"restart", "127.0.0.4"} << 0 << QStringList{"127.0.0.4"}
+                             << QStringList{"ok"};
+    QTest::newRow("restart --all") << QStringList{"restart", "--all"} << 4 << everyIp
+                                   << QStringList{"unreachable", "ok", "ok", "ok"};
+    QTest::newRow("detect") << QStringList{"detect", "192.168.1.5", "255.255.255.0"} << 0
+                            << QStringList{"192.168.1.5"} << QStringList{"ok"};
+}
+
+// Each command against a shop whose first checker in the list's order is
+// silent, once with --json and once with --csv: the same records both ways.
+void TstCli::everyCommandAnswersInRecords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QStringList, ips);
+    QFETCH(QStringList, outcomes);
+    const auto shopWithASilentChecker = [] {
+        return QList<CheckerConfig>{checkerAt(4), modeCapable(5, false), mute(9), erroneous(3)};
+    };
+
+    Shop jsonShop(shopWithASilentChecker(), kSilenceMs);
+    const Result json = jsonShop.run(arguments + QStringList{QStringLiteral("--json")});
+    QCOMPARE(json.code, code);
+    const QList<QJsonObject> records = jsonRecords(json);
+    QCOMPARE(field(records, "ip"), ips);
+    QCOMPARE(field(records, "outcome"), outcomes);
+    for (const QJsonObject& record : records) {
+        const bool ok = record["outcome"] == QLatin1String("ok");
+        QCOMPARE(record["message"].toString().isEmpty(), ok);
+    }
+    if (arguments.contains(QStringLiteral("--mode"))) {
+        QCOMPARE(records[0]["mode"].toString(), QStringLiteral("3-line"));
+        QVERIFY(jsonShop.checker(modeCapable(5, false))->threeLineMode());
+    }
+
+    Shop csvShop(shopWithASilentChecker(), kSilenceMs);
+    const Result csv = csvShop.run(arguments + QStringList{QStringLiteral("--csv")});
+    QCOMPARE(csv.code, code);
+    QCOMPARE(csv.err, json.err);
+    QList<QStringList> rows = csvRows(csv.out);
+    QVERIFY(!rows.isEmpty());
+    const QStringList keys = rows.takeFirst();
+    QCOMPARE(rows.size(), records.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].size(), keys.size());
+        QCOMPARE(QStringList(keys).size(), records[i].keys().size());
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            QVERIFY2(records[i].contains(keys[k]), qPrintable(keys[k]));
+            QCOMPARE(rows[i][k], asCsvCell(records[i][keys[k]]));
+        }
+    }
+}
+
+// Whatever a device sends is shown as data: in the table no control character
+// reaches the terminal, CSV keeps a spreadsheet from running a formula, JSON
+// keeps the exact values.
+void TstCli::textFromTheNetworkStaysData()
+{
+    CheckerConfig screen = checkerAt(5);
+    screen.mac = QString::fromLatin1("0.36.119.40.17.5\x1b[2J\x9b"
+                                     "2K");
+    screen.settings = {{"DI", "\x1b]0;owned\x07\r\n127.0.0.66  0.0.0.0"},
+                       {"GI", "=HYPERLINK(\"http://x\",\"y\")"}};
+    CheckerConfig sheet = checkerAt(4);
+    sheet.mac = QStringLiteral("+0.36.119.40.17.4");
+    sheet.settings = {{"DI", "@SUM(1+1)"}, {"GI", "\t-1"}};
+    Shop shop({screen, sheet});
+
+    const Result table = shop.run({QStringLiteral("scan")});
+    QCOMPARE(table.code, 0);
+    const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (const QString& line : lines) {
+        for (const QChar c : line)
+            QVERIFY2(c.category() != QChar::Other_Control, qPrintable(line));
+    }
+    QVERIFY(lines[1].contains(QStringLiteral("0.36.119.40.17.5\\x1b[2J\\x9b2K")));
+    QVERIFY(lines[1].contains(QStringLiteral("\\x1b]0;owned\\x07\\x0d\\x0a127.0.0.66  0.0.0.0")));
+    QVERIFY(lines[2].contains(QStringLiteral("\\x09-1")));
+
+    const QList<QJsonObject> records =
+        jsonRecords(shop.run({QStringLiteral("scan"), QStringLiteral("--json")}));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0]["mac"].toString(), screen.mac);
+    QVERIFY(records[0]["mac_hex"].isNull());
+    QCOMPARE(records[0]["server"].toString(), QString::fromLatin1(screen.settings["DI"]));
+    QCOMPARE(records[0]["router"].toString(), QString::fromLatin1(screen.settings["GI"]));
+    QCOMPARE(records[1]["mac"].toString(), sheet.mac);
+    QCOMPARE(records[1]["router"].toString(), QStringLiteral("\t-1"));
+
+    const Result csv = shop.run({QStringLiteral("scan"), QStringLiteral("--csv")});
+    QVERIFY(csv.out.contains(QStringLiteral(",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",")));
+    QList<QStringList> rows = csvRows(csv.out);
+    QCOMPARE(rows.size(), 3);
+    const QStringList keys = rows.takeFirst();
+    const auto cell = [&](int row, const char* key) { return rows[row][keys.indexOf(QLatin1String(key))]; };
+    QCOMPARE(cell(0, "mac"), screen.mac);
+    QCOMPARE(cell(0, "server"), QString::fromLatin1(screen.settings["DI"]));
+    QCOMPARE(cell(0, "router"), QStringLiteral("'") + QString::fromLatin1(screen.settings["GI"]));
+    QCOMPARE(cell(1, "mac"), QStringLiteral("'+0.36.119.40.17.4"));
+    QCOMPARE(cell(1, "server"), QStringLiteral("'@SUM(1+1)"));
+    QCOMPARE(cell(1, "router"), QStringLiteral("'\t-1"));
+}
+
 void TstCli::numberMendsTheWalk()
 {
     const QList<CheckerConfig> checkers{checkerAt(4), checkerAt(3), checkerAt(2)};
@@ -526,9 +864,11 @@ void TstCli::numberStopsAtTheFirstFailure()
     QCOMPARE(shop.checker(first)->ip(), QStringLiteral("10.1.1.1"));
     QCOMPARE(shop.checker(denying)->ip(), denying.ip);
     QCOMPARE(shop.checker(last)->ip(), last.ip);
-    QCOMPARE(tableCells(r.outLines()).mid(1),
-             (QList<QStringList>{{first.mac, first.ip, "10.1.1.1", tibbo::ErrorText(tibbo::kNoAnswer)},
-                                 {denying.mac, denying.ip, "10.1.1.2", kDenied}}));
+    QCOMPARE(
+        tableCells(r.outLines()).mid(1),
+        (QList<QStringList>{{first.mac, first.ip, "10.1.1.1", tibbo::ErrorText(tibbo::kNoAnswer)},
+                            {denying.mac, denying.ip, "10.1.1.2", kDenied},
+                            {last.mac, last.ip, "-", "Pominięta: przerwano po wcześniejszym błędzie."}}));
 }
 
 void TstCli::commandsThatNeedCheckersFindNone_data()
@@ -559,7 +899,7 @@ void TstCli::configureAllLeavesTheProfile()
                   QStringLiteral("--router"), QStringLiteral("192.168.1.1")});
     QCOMPARE(r.code, 0);
     QVERIFY(r.err.isEmpty());
-    QList<QStringList> expected{{"IP sprawdzarki", "MAC", "Wynik"}};
+    QList<QStringList> expected{{"IP sprawdzarki", "Nowy IP", "MAC", "Wynik"}};
     for (const CheckerConfig& c : checkers) {
         const sim::SimulatedChecker* checker = shop.checker(c);
         QCOMPARE(checker->setting("DI"), QByteArray("192.168.1.10"));
@@ -569,7 +909,7 @@ void TstCli::configureAllLeavesTheProfile()
         QTRY_COMPARE(checker->restartCount(), 1);
         // No mode for a whole shop: the checkers hear only the search's type query and its acknowledgement.
         QCOMPARE(shop.checkerReceived(c).size(), 2);
-        expected << QStringList{c.ip, c.mac, "OK"};
+        expected << QStringList{c.ip, "-", c.mac, "OK"};
     }
     QVERIFY(shop.checker(checkers[1])->threeLineMode());
     QCOMPARE(tableCells(r.outLines()), expected);
@@ -608,9 +948,9 @@ void TstCli::configureAllGoesOnAfterAFailure()
     QCOMPARE(shop.checker(refusing)->restartCount(), 0);
     QVERIFY(holdsFixedProfile(shop.checker(fine)));
     QTRY_COMPARE(shop.checker(fine)->restartCount(), 1);
-    QCOMPARE(
-        tableCells(r.outLines()).mid(1),
-        (QList<QStringList>{{refusing.ip, refusing.mac, tibbo::ErrorText(1)}, {fine.ip, fine.mac, "OK"}}));
+    QCOMPARE(tableCells(r.outLines()).mid(1),
+             (QList<QStringList>{{refusing.ip, "-", refusing.mac, tibbo::ErrorText(1)},
+                                 {fine.ip, "-", fine.mac, "OK"}}));
 }
 
 void TstCli::configureAllRefusedWithAnUnreachableChecker()
@@ -670,8 +1010,8 @@ void TstCli::configureOne()
     QTRY_COMPARE(checker->restartCount(), 1);
     QCOMPARE(shop.checker(other)->restartCount(), 0);
     QCOMPARE(commandsStartingWith(shop.moduleReceived(other), 'S'), QList<QByteArray>());
-    QCOMPARE(tableCells(r.outLines()),
-             (QList<QStringList>{{"IP sprawdzarki", "MAC", "Wynik"}, {ip, c.mac, "OK"}}));
+    QCOMPARE(tableCells(r.outLines()), (QList<QStringList>{{"IP sprawdzarki", "Nowy IP", "MAC", "Wynik"},
+                                                           {c.ip, ip == c.ip ? "-" : ip, c.mac, "OK"}}));
 }
 
 void TstCli::configureOneRefusals_data()
@@ -697,6 +1037,9 @@ void TstCli::configureOneRefusals_data()
     // The checker has no server yet: its factory 0.0.0.1 passes, an empty one would not.
     QTest::newRow("server") << QStringList{"configure", "127.0.0.3", "--server", "255.255.255.255"} << 64
                             << "Błędny numer IP serwera sprawdzarek";
+    QTest::newRow("a mode for a checker without modes")
+        << QStringList{"configure", "127.0.0.3", "--mode", "2-line"} << 64
+        << "--mode: sprawdzarka 127.0.0.3 nie ma trybów wyświetlania (typ: KR/KS/KT)";
 }
 
 void TstCli::configureOneRefusals()
@@ -710,7 +1053,13 @@ void TstCli::configureOneRefusals()
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
-    QVERIFY(r.out.isEmpty());
+    // The checker named, and what came of it; a value refused before the
+    // search is a usage error, which names no checker.
+    const QList<QStringList> cells = tableCells(r.outLines());
+    const bool beforeTheSearch = code == 64 && !arguments.contains(QStringLiteral("--mode"));
+    QCOMPARE(cells.size(), beforeTheSearch ? 0 : 2);
+    if (!beforeTheSearch)
+        QCOMPARE(cells[1].first(), arguments[1]);
     QCOMPARE(shop.changesSent(), QList<QByteArray>());
 }
 
@@ -724,7 +1073,7 @@ void TstCli::configureOneFailure()
     QCOMPARE(r.code, tibbo::kAccessDenied);
     QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              (QStringList{kDenied, QStringLiteral("Parametry sprawdzarki nie zostały zapisane prawidłowo")}));
-    QCOMPARE(tableCells(r.outLines()).value(1), (QStringList{c.ip, c.mac, kDenied}));
+    QCOMPARE(tableCells(r.outLines()).value(1), (QStringList{c.ip, "-", c.mac, kDenied}));
     QCOMPARE(shop.checker(c)->restartCount(), 0);
 }
 
@@ -757,13 +1106,10 @@ void TstCli::repair()
     // Once each, and nothing else: no search.
     QCOMPARE(shop.moduleReceived(c), sent);
     QCOMPARE(shop.checker(c)->settingsError(), code != 0);
-    if (code == 0) {
-        QVERIFY(r.err.isEmpty());
-        QCOMPARE(tableCells(r.outLines()), (QList<QStringList>{{"IP sprawdzarki", "Wynik"}, {c.ip, "OK"}}));
-    } else {
-        QCOMPARE(r.err.trimmed(), c.ip + QStringLiteral(": ") + tibbo::ErrorText(code));
-        QVERIFY(r.out.isEmpty());
-    }
+    QCOMPARE(tableCells(r.outLines()),
+             (QList<QStringList>{{"IP sprawdzarki", "MAC", "Wynik"},
+                                 {c.ip, "-", code == 0 ? "OK" : tibbo::ErrorText(code)}}));
+    QCOMPARE(r.err.trimmed(), code == 0 ? QString() : c.ip + QStringLiteral(": ") + tibbo::ErrorText(code));
 }
 
 void TstCli::restart_data()
@@ -790,10 +1136,10 @@ void TstCli::restart()
     QTRY_COMPARE(shop.moduleReceived(c), sent);
     QCOMPARE(shop.checker(c)->restartCount(), silent ? 0 : 1);
     QCOMPARE(shop.moduleReceived(checkerAt(4)), QList<QByteArray>());
-    if (silent)
-        QCOMPARE(r.err.trimmed(), c.ip + QStringLiteral(": Brak odpowiedzi ze sprawdzarki."));
-    else
-        QCOMPARE(tableCells(r.outLines()).value(1), (QStringList{c.ip, "-", "OK"}));
+    QCOMPARE(r.err.trimmed(),
+             silent ? c.ip + QStringLiteral(": Brak odpowiedzi ze sprawdzarki.") : QString());
+    QCOMPARE(tableCells(r.outLines()).value(1),
+             (QStringList{c.ip, "-", silent ? tibbo::ErrorText(tibbo::kNoAnswer) : "OK"}));
 }
 
 void TstCli::restartAll()

@@ -8,6 +8,7 @@
 #include "platform/UdpEndpoint.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QUdpSocket>
 
 #include <functional>
@@ -63,6 +64,7 @@ private slots:
     void lateEchoDoesNotSettleALogin();
     void strayDatagramFromAnotherAddressIsIgnored();
     void oversizedDatagramIsCutNotFatal();
+    void echoBurstAmongJunkIsKept();
 
     // The user acts during a wait.
     void innerExchangeDoesNotSettleTheOuterOne();
@@ -361,6 +363,37 @@ void TstEngine::oversizedDatagramIsCutNotFatal()
     QVERIFY(!f.reporter.terminated);
     QCOMPARE(f.engine->Devices[1].IP, QStringLiteral("127.0.0.77"));
     QCOMPARE(f.engine->Devices[1].MAC, QStringLiteral("big"));
+}
+
+// A full shop's echo answers arriving while a stranger floods the port, all
+// before the program reads a single one: the socket's buffer must hold them.
+void TstEngine::echoBurstAmongJunkIsKept()
+{
+    constexpr int kCheckers = 254;
+    constexpr int kJunkPerAnswer = 4;
+    // The system caps what a socket may ask for; under a small cap the burst
+    // cannot fit however the socket asks.
+    QFile cap(QStringLiteral("/proc/sys/net/core/rmem_max"));
+    if (cap.open(QIODevice::ReadOnly) && cap.readAll().trimmed().toLongLong() < 2 * 1024 * 1024)
+        QSKIP("net.core.rmem_max is below 2 MiB: this system keeps no such burst");
+    LanFixture f({});
+    f.engine->StartDiscovery();
+    const quint16 port = f.engine->GniazdoTransmisjiRozkazowDoTibbo().boundPort();
+    QUdpSocket checkers;
+    QUdpSocket stranger;
+    QVERIFY(checkers.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QVERIFY(stranger.bind(QHostAddress(QStringLiteral("127.0.0.99")), 0));
+    const QByteArray junk(512, '\xff');
+    for (int i = 0; i < kCheckers; ++i) {
+        const QByteArray echo =
+            QStringLiteral("A0.36.119.40.%1.%2/1001/N**").arg(i / 256).arg(i % 256).toLatin1();
+        QCOMPARE(checkers.writeDatagram(echo, QHostAddress::LocalHost, port), qint64(echo.size()));
+        for (int j = 0; j < kJunkPerAnswer; ++j)
+            QCOMPARE(stranger.writeDatagram(junk, QHostAddress::LocalHost, port), qint64(junk.size()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.engine->Devices[kCheckers].inUse(), 5000);
+    QCOMPARE(f.engine->Devices[kCheckers].MAC, QStringLiteral("0.36.119.40.0.253"));
+    QVERIFY(!f.engine->Devices[kCheckers + 1].inUse());
 }
 
 namespace {

@@ -533,12 +533,17 @@ void TstIpDialogs::changeIpTypedWithItsDots()
     QCOMPARE(field->IPString(), typed);
     QVERIFY(field->field(4)->hasFocus());
 
+    // Moved off loopback, it does not answer there, and the technician is told so.
+    BoxCloser box;
+    box.arm();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QCOMPARE(shop.assignmentsSent(), QList<QByteArray>{assignment(c.mac, typed)});
     QVERIFY(shop.everyAssignmentBroadcast());
     QCOMPARE(shop.addressOf(c), typed);
     QCOMPARE(shop.refreshes, 1);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, notAnswering(c.mac, typed));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 

@@ -680,7 +680,19 @@ void TestSimulatedLan::scenarioErrors_data()
     QTest::newRow("long type") << one(R"(, "type": "12")") << R"("type" must be one character)";
     QTest::newRow("unknown setting") << one(R"(, "settings": {"XX": "1"})") << R"(unknown setting "XX")";
     QTest::newRow("refused value") << one(R"(, "settings": {"BR": "x"})") << R"(a module refuses "x" for BR)";
-    QTest::newRow("negative delay") << one(R"(, "faults": {"answerDelayMs": -5})") << "at least 0";
+    QTest::newRow("negative delay")
+        << one(R"(, "faults": {"answerDelayMs": -5})")
+        << R"(checker 1, faults: "answerDelayMs" must be a whole number from 0 to 600000, not -5)";
+    QTest::newRow("delay past any int") << one(R"(, "faults": {"answerDelayMs": 1e117})")
+                                        << R"("answerDelayMs" must be a whole number from 0 to 600000)";
+    QTest::newRow("delay just past the longest")
+        << one(R"(, "faults": {"answerDelayMs": 600001})") << R"("answerDelayMs" must be a whole number)";
+    QTest::newRow("fractional delay") << one(R"(, "faults": {"answerDelayMs": 2.5})") << "not 2.5";
+    QTest::newRow("times below for ever")
+        << one(R"(, "faults": {"answerRules": [{"prefix": "L", "times": -2}]})")
+        << R"(answer rule 1: "times" must be a whole number from -1 to 1000000, not -2)";
+    QTest::newRow("times past any int")
+        << one(R"(, "faults": {"answerRules": [{"prefix": "L", "times": -1e300}]})") << R"("times" must be)";
     QTest::newRow("bad hex") << one(R"(, "faults": {"answerRules": [{"prefixHex": "0g"}]})")
                              << R"(checker 1, faults, answer rule 1: "prefixHex" is not)";
     QTest::newRow("text and hex")

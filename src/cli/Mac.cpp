@@ -1,0 +1,66 @@
+#include "Mac.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+using Octets = QList<int>;
+
+std::optional<Octets> dottedOctets(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){5}$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    Octets octets;
+    for (const QString& part : text.split(QLatin1Char('.')))
+        octets << part.toInt();
+    if (std::any_of(octets.begin(), octets.end(), [](int octet) { return octet > 255; }))
+        return std::nullopt;
+    return octets;
+}
+
+std::optional<Octets> hexOctets(const QString& text)
+{
+    // One separator throughout: "00:24-77..." is a typing slip, not a MAC.
+    static const QRegularExpression shape(
+        QStringLiteral("^[0-9A-Fa-f]{2}(([:-])[0-9A-Fa-f]{2})(\\2[0-9A-Fa-f]{2}){4}$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    Octets octets;
+    for (qsizetype i = 0; i < text.size(); i += 3)
+        octets << text.mid(i, 2).toInt(nullptr, 16);
+    return octets;
+}
+
+} // namespace
+
+std::optional<QString> parseMac(const QString& text)
+{
+    std::optional<Octets> octets = dottedOctets(text);
+    if (!octets)
+        octets = hexOctets(text);
+    if (!octets)
+        return std::nullopt;
+    QStringList parts;
+    for (int octet : *octets)
+        parts << QString::number(octet);
+    return parts.join(QLatin1Char('.'));
+}
+
+std::optional<QString> colonHexMac(const QString& dotted)
+{
+    const std::optional<Octets> octets = dottedOctets(dotted);
+    if (!octets)
+        return std::nullopt;
+    QStringList parts;
+    for (int octet : *octets)
+        parts << QStringLiteral("%1").arg(octet, 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(QLatin1Char(':'));
+}
+
+} // namespace cli
