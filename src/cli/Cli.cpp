@@ -96,6 +96,17 @@ QString wrapped(const QString& text)
     return paragraphs.join(QLatin1Char('\n'));
 }
 
+// An address given as text names one host: four decimal numbers, neither 0 nor all ones.
+bool isGivenAddress(const QString& text)
+{
+    return config::IsDottedQuad(text) && config::IsUsableAddress(text);
+}
+
+QString badAddress(const QString& text)
+{
+    return QStringLiteral("Nieprawidłowy adres: %1").arg(text);
+}
+
 // --- what came of a checker's part in a command
 
 // The outcome as scripts read it (a stable English key) and as people do.
@@ -127,7 +138,8 @@ Outcome deviceOutcome(int code)
 const QString kOutcomeKeys = QStringLiteral(
     "ok; rejected, internal-error, denied, unreachable, not-sent: kody urządzenia 1-5 (C, F, D, brak "
     "odpowiedzi, rozkaz niewysłany); refused: program odmówił, niczego nie zapisano; needs-repair: błędne "
-    "ustawienia modułu; shared-address: ten sam adres ma kilka sprawdzarek; skipped: nie próbowano, bo "
+    "ustawienia modułu; shared-address: ten sam adres ma kilka sprawdzarek; unanswered: adres nadany, ale "
+    "sprawdzarka nie odpowiada pod nowym adresem (kod wyjścia 4); skipped: nie próbowano, bo "
     "przerwał wcześniejszy błąd lub odmowa; not-detected: detect nie wykrył wartości.");
 
 const QString kSharedAddress = QStringLiteral("Ten sam adres IP ma więcej niż jedna sprawdzarka.");
@@ -278,7 +290,7 @@ private:
     // The listed checkers from `first` on (counted from 0), not tried, with
     // `message`; with `needsReach`, those the search could not reach say why.
     void addUntried(QList<Record>& records, qsizetype first, const QString& message, bool needsReach);
-    int printChanges(const config::AssignmentOutcome& outcome, bool listed);
+    int printChanges(config::AssignmentOutcome outcome, bool listed);
     // The one checker a command reached at `ip` without a search, and the code it ended with.
     int printOne(const QString& ip, int code);
     int configureEvery();
@@ -372,27 +384,40 @@ int Run::scan()
 }
 
 // `listed`: the changes follow the list of a search, whose checkers after the last change were not tried.
-int Run::printChanges(const config::AssignmentOutcome& outcome, bool listed)
+int Run::printChanges(config::AssignmentOutcome outcome, bool listed)
 {
     m_reporter.endProgressLine();
     if (outcome.refused)
         return usage(outcome.message);
     if (m_reporter.terminated())
         return ended();
+    // The checkers after the last change, not tried: listed before the search
+    // below refills the list.
+    QList<Record> untried;
+    if (listed)
+        addUntried(untried, outcome.changes.size(),
+                   outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
+    // A module that took its address is silent, and so is one that never heard
+    // the assignment: only a search afterwards tells them apart.
+    if (!outcome.changes.isEmpty() && !discover())
+        return ended();
+    const QString unanswered = config::UnansweredAssignments(outcome, m_engine->Devices);
     QList<Record> records;
     for (const config::AddressChange& change : outcome.changes) {
         Record record = checkerRecord(change.oldIp, change.mac);
         record.set(QStringLiteral("new_ip"), change.newIp);
-        records << setOutcome(record, deviceOutcome(change.code));
+        records << setOutcome(record, change.unanswered ? Outcome{QStringLiteral("unanswered"),
+                                                                  tibbo::ErrorText(tibbo::kNoAnswer)}
+                                                        : deviceOutcome(change.code));
     }
-    if (listed)
-        addUntried(records, outcome.changes.size(),
-                   outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
-    print(records);
-    if (outcome.message.isEmpty())
-        return 0;
+    print(records + untried);
+    int code = tibbo::kSuccess;
     // A numbering that found no usable address goes back to its start, which is the user's to change.
-    return failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
+    if (!outcome.message.isEmpty())
+        code = failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
+    if (!unanswered.isEmpty())
+        code = failure(unanswered, code != tibbo::kSuccess ? code : tibbo::kNoAnswer);
+    return code;
 }
 
 int Run::setIp()
@@ -403,14 +428,23 @@ int Run::setIp()
             QStringLiteral("Nieprawidłowy MAC: %1 (sześć liczb od 0 do 255 rozdzielonych kropkami "
                            "albo sześć par cyfr szesnastkowych rozdzielonych dwukropkami lub myślnikami)")
                 .arg(m_arguments[0]));
-    m_reporter.progress(QStringLiteral("Nadawanie adresu %1…").arg(m_arguments[1]));
-    return printChanges(config::ChangeCheckerIp(*m_engine, m_arguments[1], *mac), false);
+    const QString ip = m_arguments[1];
+    // Judged before anything is sent, as the dialog judges it; another listed
+    // checker's address is known only once the checkers have been searched for.
+    if (!config::IsDottedQuad(ip))
+        return usage(config::kBadCheckerIp);
+    if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(*m_engine, ip, *mac))
+        return usage(*refusal);
+    if (!discover())
+        return ended();
+    m_reporter.progress(QStringLiteral("Nadawanie adresu %1…").arg(ip));
+    return printChanges(config::ChangeCheckerIp(*m_engine, ip, *mac), false);
 }
 
 int Run::number()
 {
     // Refused before the two seconds of a search are spent.
-    if (!config::IsAcceptableCheckerIp(m_arguments[0]))
+    if (!config::IsDottedQuad(m_arguments[0]) || !config::IsAcceptableCheckerIp(m_arguments[0]))
         return usage(config::kBadStartingAddress);
     if (!discover())
         return ended();
@@ -432,6 +466,20 @@ int Run::configure()
     if (const std::optional<QString> mode = valueOf("mode");
         mode && *mode != QLatin1String("3-line") && *mode != QLatin1String("2-line"))
         return usage(QStringLiteral("--mode: 3-line albo 2-line, nie %1").arg(*mode));
+    // Every address given is judged before anything is sent, for every checker in the dialog's order.
+    if (!every && !isGivenAddress(m_arguments[0]))
+        return usage(badAddress(m_arguments[0]));
+    if (const std::optional<QString> refusal =
+            every ? config::GlobalSaveRefusal(valueOf("server"), valueOf("mask"), valueOf("router"))
+                  : std::nullopt)
+        return usage(*refusal);
+    const std::optional<QString> newIp = valueOf("new-ip");
+    if (const std::optional<QString> refusal =
+            config::TypedAddressesRefusal(newIp, valueOf("mask"), valueOf("router"), valueOf("server")))
+        return usage(*refusal);
+    if (const std::optional<QString> clash =
+            newIp ? config::NewCheckerIpRefusal(*m_engine, *newIp, QString()) : std::nullopt)
+        return usage(*clash);
     return every ? configureEvery() : configureOne(m_arguments[0]);
 }
 
@@ -440,8 +488,6 @@ int Run::configureEvery()
     const std::optional<QString> server = valueOf("server");
     const std::optional<QString> mask = valueOf("mask");
     const std::optional<QString> router = valueOf("router");
-    if (const std::optional<QString> refusal = config::GlobalSaveRefusal(server, mask, router))
-        return usage(*refusal);
     if (!discover())
         return ended();
     if (checkers().isEmpty())
@@ -498,6 +544,10 @@ int Run::configureOne(const QString& ip)
         return refusedWith({QStringLiteral("needs-repair"), text}, text, tibbo::kInternalError);
     }
     const CheckerRecord checker = *found;
+    if (const std::optional<QString> newIp = valueOf("new-ip")) {
+        if (const std::optional<QString> clash = config::NewCheckerIpRefusal(*m_engine, *newIp, checker.mac))
+            return refusedWith({QStringLiteral("refused"), *clash}, *clash, kExitUsage);
+    }
     const std::optional<QString> mode = valueOf("mode");
     if (mode && !checker.modeCapable) {
         const QString text =
@@ -552,8 +602,8 @@ int Run::printOne(const QString& ip, int code)
 int Run::repair()
 {
     const QString ip = m_arguments[0];
-    if (!config::IsUsableAddress(ip))
-        return usage(QStringLiteral("Nieprawidłowy adres: %1").arg(ip));
+    if (!isGivenAddress(ip))
+        return usage(badAddress(ip));
     m_reporter.progress(QStringLiteral("Przywracanie ustawień fabrycznych %1…").arg(ip));
     return printOne(ip, outcomeOf(config::RepairModule(*m_engine, ip)));
 }
@@ -565,8 +615,8 @@ int Run::restart()
     if (m_parser.isSet(QStringLiteral("all")))
         return restartEvery();
     const QString ip = m_arguments[0];
-    if (!config::IsUsableAddress(ip))
-        return usage(QStringLiteral("Nieprawidłowy adres: %1").arg(ip));
+    if (!isGivenAddress(ip))
+        return usage(badAddress(ip));
     return printOne(ip, outcomeOf(config::RestartModule(*m_engine, ip)));
 }
 
@@ -698,8 +748,11 @@ const QList<Command>& commands()
         {QStringLiteral("set-ip"),
          QStringLiteral("set-ip MAC ADRES"),
          QStringLiteral("nadaj sprawdzarce o tym MAC nowy adres IP"),
-         QStringLiteral("Nadaje sprawdzarce nowy adres IP rozgłoszeniem do jej MAC, więc działa także wtedy, "
-                        "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera."),
+         QStringLiteral(
+             "Nadaje sprawdzarce nowy adres IP rozgłoszeniem do jej MAC, więc działa także wtedy, "
+             "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera. Adresu tego komputera "
+             "ani innej sprawdzarki nie nadaje; potem sprawdza, czy sprawdzarka odpowiada pod nowym "
+             "adresem."),
          {{QStringLiteral("MAC"), QStringLiteral("MAC sprawdzarki: 0.36.119.10.10.20, 00:24:77:0A:0A:14 albo "
                                                  "00-24-77-0A-0A-14.")},
           {QStringLiteral("ADRES"), QStringLiteral("Nowy adres IP sprawdzarki.")}},
@@ -717,7 +770,8 @@ const QList<Command>& commands()
          QStringLiteral("number START"),
          QStringLiteral("ponumeruj wszystkie sprawdzarki od adresu START"),
          QStringLiteral("Wyszukuje sprawdzarki i nadaje im kolejne adresy od START w kolejności listy, "
-                        "z pominięciem adresów sieci i rozgłoszeniowych. Błąd przerywa numerowanie."),
+                        "z pominięciem adresów sieci i rozgłoszeniowych oraz adresów tego komputera, a potem "
+                        "sprawdza, czy każda odpowiada pod nowym adresem. Błąd przerywa numerowanie."),
          {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}},
          1,
          1,

@@ -3,7 +3,10 @@
 
 #include "SocketWarnings.h"
 #include "platform/MemoryNetwork.h"
+#include "platform/SocketError.h"
 #include "platform/UdpEndpoint.h"
+
+#include <QScopedValueRollback>
 
 namespace {
 platform::NetworkEndpoint* openEndpoint(const EngineSettings& settings, quint16 localPort, bool commands,
@@ -46,6 +49,8 @@ bool Engine::send(Endpoint endpoint, const QByteArray& payload, const QString& a
     // A program that is ending opens no socket again, not even to fail.
     if (m_ending)
         return false;
+    const QScopedValueRollback<bool> toOneChecker(m_sendingToOneChecker,
+                                                  address != m_settings.broadcastAddress);
     if (endpoint == Endpoint::Command)
         return m_commandSocket->send(payload, address, m_settings.modulePort);
     return m_checkerSocket->send(payload, address, m_settings.checkerPort);
@@ -69,13 +74,22 @@ void Engine::requestTermination()
     m_reporter.terminate();
 }
 
+// A checker whose address this computer cannot reach (one still set for another
+// network, on a laptop without a gateway) fails its own exchange: it is listed
+// as not reachable and can be re-addressed by its MAC. Ending the program
+// would leave the technician no way to do that.
+bool Engine::failsOneCheckerOnly(int wsaError) const
+{
+    return m_sendingToOneChecker && platform::isDestinationError(wsaError);
+}
+
 // Once the program is ending, further failures of the same cause are not
 // shown again: one warning per failure would bury the technician in boxes.
 // The program counts as ending before the warning is shown, so that nothing
 // the user does while it is up starts another exchange.
 void Engine::onCommandSocketError(int wsaError, const QString& description)
 {
-    if (m_ending)
+    if (m_ending || failsOneCheckerOnly(wsaError))
         return;
     m_ending = true;
     m_reporter.showSocketWarning(warnings::commandSocketWarning(wsaError, description));
@@ -84,7 +98,7 @@ void Engine::onCommandSocketError(int wsaError, const QString& description)
 
 void Engine::onCheckerSocketError(int wsaError, const QString& description)
 {
-    if (m_ending)
+    if (m_ending || failsOneCheckerOnly(wsaError))
         return;
     m_ending = true;
     m_reporter.showSocketWarning(warnings::checkerSocketWarning(wsaError, description));

@@ -134,7 +134,7 @@ private:
     // Performs one exchange: begin, send, wait, settle, and put back the
     // exchange it interrupted. `peer` empty: sent as a broadcast, and any
     // source may answer. A send that fails ends the exchange at once with
-    // `sendFailure` (the socket's warning has been shown by then).
+    // `sendFailure`: the peer is out of reach, or the socket's warning has been shown.
     Outcome exchange(reply::Kind kind, const QString& peer, Endpoint endpoint, const QByteArray& payload,
                      int sendFailure);
     void suspendPendingExchange();
@@ -164,6 +164,8 @@ private:
     void onDatagram(Endpoint endpoint, const QByteArray& payload, const QString& source);
     void onCommandSocketError(int wsaError, const QString& description);
     void onCheckerSocketError(int wsaError, const QString& description);
+    // True for a failure to reach the one checker a datagram is being sent to.
+    bool failsOneCheckerOnly(int wsaError) const;
     void requestTermination();
     void settle(int status);
     // Shows a message unless the program is ending.
@@ -201,4 +203,5 @@ private:
     int m_discoveryRun = 0;
     int m_activeRun = 0;
     bool m_ending = false;
+    bool m_sendingToOneChecker = false; // set while a datagram goes to one address, not the broadcast
 };

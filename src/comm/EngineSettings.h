@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace platform {
 class MemoryNetwork;
@@ -32,6 +35,9 @@ struct EngineSettings {
     quint16 initialCommandPort = 1154;
     quint16 localCommandPort = 1153;
     quint16 localCheckerPort = 1001;
+    // This computer's own addresses, which no checker may be given. Nothing:
+    // those of its interfaces; a test or a simulated shop names its own.
+    std::optional<QStringList> thisComputersAddresses;
 
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.

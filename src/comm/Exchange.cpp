@@ -167,8 +167,8 @@ Engine::Outcome Engine::exchange(reply::Kind kind, const QString& peer, Endpoint
         if (ReplyStatus == tibbo::kSuccess && keepsReply)
             outcome.reply = LastReply;
     } else {
-        // The socket's warning has been shown and the program is ending: no
-        // answer can come, so there is nothing to wait for.
+        // The peer is out of reach, or the socket's warning has been shown and
+        // the program is ending: no answer can come, so there is nothing to wait for.
         settle(tibbo::kNoAnswer);
         outcome.status = sendFailure;
     }

@@ -33,7 +33,7 @@ QString unreachableWarning(int wsaError, const QString& description)
 bool isPortBelow1024Refused(int wsaError, const QString& description)
 {
     return platform::kLowPortsNeedPrivilege && wsaError == platform::kWsaAccessDenied &&
-           description.startsWith(QLatin1String(platform::kBindStep));
+           description.startsWith(QString::fromUtf8(platform::kBindStep));
 }
 
 // Run from a build folder, the program lacks what the package grants it.

@@ -38,7 +38,7 @@ bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
 
 AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
 {
-    NumberingPlan plan(start);
+    NumberingPlan plan(start, ThisComputersAddresses(engine.settings()));
     AssignmentOutcome outcome;
     for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
         const std::optional<QString> address = plan.next();
@@ -57,29 +57,40 @@ AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int c
 
 } // namespace
 
-NumberingPlan::NumberingPlan(const QString& start) : m_value(platform::inetAddr(start)) {}
+NumberingPlan::NumberingPlan(const QString& start, QStringList ownAddresses)
+    : m_value(AddressValue(start)), m_ownAddresses(std::move(ownAddresses))
+{
+}
 
 // Stepping the last octet alone runs into the subnet's broadcast and network
-// addresses, which no checker can use: they are passed over. The last octet
-// has 256 values, so a search that comes back to where it began gives up.
+// addresses, which no checker can use, and may run into this computer's: they
+// are passed over. The last octet has 256 values, so a search that comes back
+// to where it began gives up.
 std::optional<QString> NumberingPlan::next()
 {
     for (int step = 0; step < 256; ++step) {
         const QString address = platform::inetNtoa(m_value);
         m_value = nextInLastOctet(m_value);
-        if (IsAcceptableCheckerIp(address))
+        if (IsAcceptableCheckerIp(address) && !IsThisComputersAddress(address, m_ownAddresses))
             return address;
     }
     return std::nullopt;
 }
 
-AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QString& mac)
+std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& newIp, const QString& mac)
 {
     if (!IsAcceptableCheckerIp(newIp))
-        return refused(kBadCheckerIp);
+        return kBadCheckerIp;
+    return CheckerAddressClash(newIp, mac, engine.Devices, ThisComputersAddresses(engine.settings()));
+}
+
+AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QString& mac)
+{
+    if (const std::optional<QString> refusal = NewCheckerIpRefusal(engine, newIp, mac))
+        return refused(*refusal);
     AssignmentOutcome outcome;
     assign(engine, outcome, AddressChange{mac, QString(), newIp});
-    engine.reporter().jobEnded(AddressChangeSummary(outcome));
+    engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
 }
 
@@ -90,9 +101,32 @@ AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start)
     int count = 0;
     while (count + 1 < kSlotCount && engine.Devices[count + 1].inUse())
         ++count;
-    const AssignmentOutcome outcome = numberInTableOrder(engine, start, count);
-    engine.reporter().jobEnded(NumberingSummary(outcome, count));
+    AssignmentOutcome outcome = numberInTableOrder(engine, start, count);
+    outcome.numberingCount = count;
+    engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
+}
+
+bool AnswersAt(const DeviceTable& devices, const QString& mac, const QString& ip)
+{
+    const std::uint32_t value = AddressValue(ip);
+    for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
+        if (devices[i].MAC == mac && devices[i].Reachable && AddressValue(devices[i].IP) == value)
+            return true;
+    }
+    return false;
+}
+
+QString UnansweredAssignments(AssignmentOutcome& outcome, const DeviceTable& devices)
+{
+    QStringList lines;
+    for (AddressChange& change : outcome.changes) {
+        change.unanswered = change.code == tibbo::kSuccess && !AnswersAt(devices, change.mac, change.newIp);
+        if (change.unanswered)
+            lines << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2.")
+                         .arg(change.mac, change.newIp);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace config

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "comm/devices.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +13,9 @@ class Engine;
 
 // Giving checkers new addresses by their MACs: one checker, or every checker
 // of the table numbered upwards from a starting address. Both test the address
-// typed with the checker rule before anything is sent.
+// typed with the checker rule before anything is sent, and neither gives a
+// checker an address already in use: this computer's own, or (for one
+// checker) another listed checker's.
 namespace config {
 
 // A module is given its address up to this many times, while it keeps answering.
@@ -20,16 +25,18 @@ inline const QString kBadCheckerIp = QStringLiteral("Bad price checker's IP");
 inline const QString kBadStartingAddress = QStringLiteral("Błędny początkowy adres IP");
 
 // The addresses of a numbering, from the starting address upwards in the last
-// octet (255 wraps to 0; the other octets never change).
+// octet (255 wraps to 0; the other octets never change), passing over those
+// the checker rule rejects and this computer's own.
 class NumberingPlan {
 public:
-    explicit NumberingPlan(const QString& start);
+    explicit NumberingPlan(const QString& start, QStringList ownAddresses = {});
     // The next address a checker can use, and the plan moves past it. Nothing
     // when none of the 256 values of the last octet can be used.
     std::optional<QString> next();
 
 private:
     std::uint32_t m_value;
+    QStringList m_ownAddresses;
 };
 
 struct AddressChange {
@@ -37,6 +44,8 @@ struct AddressChange {
     QString oldIp; // empty where it is not known
     QString newIp;
     int code = 0; // of the assignment: 0, or the error letter's code of its last attempt
+    // Assigned, yet not found at the new address by the refresh after it: a failure too.
+    bool unanswered = false;
 };
 
 struct AssignmentOutcome {
@@ -44,7 +53,12 @@ struct AssignmentOutcome {
     int code = 0;                 // 0, or the failed assignment's code
     QString message;              // what the technician is shown; empty when all went well
     bool refused = false;         // the address typed was refused: nothing was sent
+    int numberingCount = -1;      // a numbering: how many checkers it was to reach; -1 for one change
 };
+
+// Refused, with the technician's message, before anything is sent: an address
+// the checker rule rejects, this computer's own, or another listed checker's.
+std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& newIp, const QString& mac);
 
 // The address exactly as typed goes out: a module reads "010" as ten, which
 // is what the technician sees.
@@ -54,5 +68,15 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
 // the pass where it happened; the checkers numbered before it keep their new
 // addresses, and the table keeps the old ones until the next refresh.
 AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start);
+
+// Whether the checker of that MAC was listed, reachable, at that address by the
+// last refresh. A module that takes an address stays silent, and so does one
+// that never heard the assignment: only a refresh afterwards tells them apart.
+bool AnswersAt(const DeviceTable& devices, const QString& mac, const QString& ip);
+
+// What the technician is told after the refresh that follows a change: every
+// checker given an address that it does not answer at, each marked unanswered
+// in the outcome. Empty when all answer.
+QString UnansweredAssignments(AssignmentOutcome& outcome, const DeviceTable& devices);
 
 } // namespace config

@@ -1,8 +1,13 @@
 #include "AddressRules.h"
 
+#include "comm/EngineSettings.h"
 #include "platform/InetAddress.h"
+#include "platform/MemoryNetwork.h"
 
-#include <cstdint>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace config {
 
@@ -11,7 +16,7 @@ namespace {
 // Tests 1 to 6 reject for both rules; tests 7 to 10 only for a checker.
 bool isAcceptable(const QString& text, bool checker)
 {
-    const std::uint32_t value = platform::inetAddr(text);
+    const std::uint32_t value = AddressValue(text);
     if (value == platform::kAddressNone || value == 0)
         return false;
     const int a = platform::octet(value, 0);
@@ -39,7 +44,19 @@ bool isAcceptable(const QString& text, bool checker)
     return true;
 }
 
+bool sameAddress(const QString& left, const QString& right)
+{
+    const std::uint32_t value = AddressValue(left);
+    return value != platform::kAddressNone && value == AddressValue(right);
+}
+
 } // namespace
+
+std::uint32_t AddressValue(const QString& text)
+{
+    const bool whole = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return whole ? platform::inetAddr(text) : platform::kAddressNone;
+}
 
 bool IsAcceptableCheckerIp(const QString& text)
 {
@@ -49,6 +66,65 @@ bool IsAcceptableCheckerIp(const QString& text)
 bool IsAcceptableComputerIp(const QString& text)
 {
     return isAcceptable(text, false);
+}
+
+bool IsDottedQuad(const QString& text)
+{
+    // No leading zeros: the platform's parser reads them as octal, a module as decimal.
+    static const QRegularExpression shape(QStringLiteral("^(0|[1-9]\\d{0,2})(\\.(0|[1-9]\\d{0,2})){3}$"));
+    if (!shape.match(text).hasMatch())
+        return false;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    return std::all_of(parts.begin(), parts.end(), [](const QString& part) { return part.toInt() <= 255; });
+}
+
+bool IsContiguousMask(const QString& text)
+{
+    const std::uint32_t value = AddressValue(text);
+    if (value == 0 || value == platform::kAddressNone)
+        return false;
+    // The bits in the order they are read, the first octet's highest first.
+    std::uint32_t bits = 0;
+    for (int n = 0; n < 4; ++n)
+        bits = (bits << 8) | static_cast<std::uint32_t>(platform::octet(value, n));
+    // Contiguous ones leave, inverted, contiguous ones at the bottom: one less than a power of two.
+    const std::uint32_t hosts = ~bits;
+    return (hosts & (hosts + 1)) == 0;
+}
+
+QStringList ThisComputersAddresses(const EngineSettings& settings)
+{
+    if (settings.thisComputersAddresses)
+        return *settings.thisComputersAddresses;
+    QStringList addresses;
+    if (settings.network) {
+        for (const platform::MemoryNetwork::Interface& own : settings.network->interfaces())
+            addresses << own.address;
+        return addresses;
+    }
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            addresses << address.toString();
+    }
+    return addresses;
+}
+
+bool IsThisComputersAddress(const QString& text, const QStringList& ownAddresses)
+{
+    return std::any_of(ownAddresses.begin(), ownAddresses.end(),
+                       [&](const QString& own) { return sameAddress(text, own); });
+}
+
+std::optional<QString> CheckerAddressClash(const QString& newIp, const QString& mac,
+                                           const DeviceTable& devices, const QStringList& ownAddresses)
+{
+    if (IsThisComputersAddress(newIp, ownAddresses))
+        return QStringLiteral("Adres %1 jest adresem tego komputera.").arg(newIp);
+    for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
+        if (devices[i].MAC != mac && sameAddress(newIp, devices[i].IP))
+            return QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(newIp, devices[i].MAC);
+    }
+    return std::nullopt;
 }
 
 } // namespace config

@@ -2,8 +2,6 @@
 
 #include "comm/TibboProtocol.h"
 
-#include <algorithm>
-
 namespace config {
 
 namespace {
@@ -17,32 +15,45 @@ QString ofCheckers(int succeeded, int count)
         .arg(count == 1 ? QStringLiteral("sprawdzarki") : QStringLiteral("sprawdzarek"));
 }
 
-} // namespace
+QString unansweredText(const AddressChange& change)
+{
+    return QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2").arg(change.mac, change.newIp);
+}
 
-QString AddressChangeSummary(const AssignmentOutcome& outcome)
+QString addressChangeSummary(const AssignmentOutcome& outcome)
 {
     if (outcome.changes.isEmpty())
         return outcome.message;
     const AddressChange& change = outcome.changes.last();
+    if (change.unanswered)
+        return unansweredText(change);
     if (change.code == tibbo::kSuccess)
         return QStringLiteral("Nadano adres %1 sprawdzarce o MAC %2").arg(change.newIp, change.mac);
     return QStringLiteral("Nie nadano adresu %1 sprawdzarce o MAC %2: %3")
         .arg(change.newIp, change.mac, tibbo::ErrorText(change.code));
 }
 
-QString NumberingSummary(const AssignmentOutcome& outcome, int count)
+QString numberingSummary(const AssignmentOutcome& outcome, int count)
 {
     if (count == 0)
         return QStringLiteral("Brak sprawdzarek do ponumerowania");
     QList<AddressChange> numbered;
-    std::copy_if(outcome.changes.begin(), outcome.changes.end(), std::back_inserter(numbered),
-                 [](const AddressChange& change) { return change.code == tibbo::kSuccess; });
+    QStringList unanswered;
+    for (const AddressChange& change : outcome.changes) {
+        if (change.unanswered)
+            unanswered << change.newIp;
+        else if (change.code == tibbo::kSuccess)
+            numbered << change;
+    }
     QString summary = QStringLiteral("Ponumerowano ") + ofCheckers(static_cast<int>(numbered.size()), count);
     if (!numbered.isEmpty()) {
         summary += QStringLiteral(": ") + numbered.first().newIp;
         if (numbered.size() > 1)
             summary += QStringLiteral("–") + numbered.last().newIp;
     }
+    if (!unanswered.isEmpty())
+        summary +=
+            QStringLiteral("; bez odpowiedzi pod nowym adresem: ") + unanswered.join(QStringLiteral(", "));
     if (outcome.message.isEmpty())
         return summary;
     const AddressChange* failed = outcome.changes.isEmpty() || outcome.changes.last().code == tibbo::kSuccess
@@ -51,6 +62,14 @@ QString NumberingSummary(const AssignmentOutcome& outcome, int count)
     if (failed)
         return summary + QStringLiteral("; nieudane: %1 (%2)").arg(failed->oldIp, outcome.message);
     return summary + QStringLiteral("; przerwano: ") + outcome.message;
+}
+
+} // namespace
+
+QString AssignmentSummary(const AssignmentOutcome& outcome)
+{
+    return outcome.numberingCount < 0 ? addressChangeSummary(outcome)
+                                      : numberingSummary(outcome, outcome.numberingCount);
 }
 
 QString SingleWriteSummary(const QString& ip, int code)

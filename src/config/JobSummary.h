@@ -12,9 +12,9 @@
 // plural has to agree with them.
 namespace config {
 
-QString AddressChangeSummary(const AssignmentOutcome& outcome);
-// `count`: how many checkers the numbering was to reach.
-QString NumberingSummary(const AssignmentOutcome& outcome, int count);
+// One address change, or a numbering; a checker not answering at its new
+// address counts as a failure.
+QString AssignmentSummary(const AssignmentOutcome& outcome);
 QString SingleWriteSummary(const QString& ip, int code);
 QString EveryWriteSummary(const QList<WriteOutcome>& outcomes);
 QString RepairSummary(const QString& ip, int code);

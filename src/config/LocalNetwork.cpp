@@ -101,7 +101,7 @@ bool ReadCommandLineNetwork(const QStringList& parameters, CommandLineNetwork& l
         reporter.showMessage(QStringLiteral("IP komputera (") + ip + QStringLiteral(") poza zakresem"));
         return false;
     }
-    if (platform::inetAddr(mask) == platform::kAddressNone) {
+    if (AddressValue(mask) == platform::kAddressNone) {
         reporter.showMessage(QStringLiteral("Maska podsieci (") + mask + QStringLiteral(") poza zakresem"));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "ProfileWriter.h"
 
 #include "JobSummary.h"
+#include "comm/CheckerFrames.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -49,6 +50,12 @@ public:
         return succeeded(m_engine.SendTibboCommand(m_ip, command, kTries, true));
     }
     void goOnStep(const QByteArray& command) { m_engine.SendTibboCommand(m_ip, command, kTries, true); }
+
+    bool modeStep(int modeIndex)
+    {
+        return succeeded(m_engine.SendCheckerFrame(m_ip, frames::modeFrame(modeIndex),
+                                                   reply::Kind::CheckerModeAcknowledgement));
+    }
 
     bool assignAddress(const QString& mac) { return succeeded(m_engine.AssignIpByMac(m_ip, mac, kTries)); }
 
@@ -111,8 +118,10 @@ int writeOneChecker(Engine& engine, const QString& currentIp, const QString& new
     if (!writer.stopStep(tibbo::setCommand("RM", QStringLiteral("1"))) ||
         !writeAddresses(writer, serverIp, mask, routerIp) || !writeFixedProfile(writer))
         return writer.result();
-    if (modeCapable)
-        engine.SetCheckerMode(modeIndex, newIp);
+    // A mode the checker did not acknowledge was not set: the save failed like
+    // any other command, and the module is not restarted.
+    if (modeCapable && !writer.modeStep(modeIndex))
+        return writer.result();
     // A restarting module does not answer; the new settings take effect with it.
     engine.SendCommandWithoutAnswer(newIp, tibbo::restartCommand());
     return tibbo::kSuccess;

@@ -10,8 +10,8 @@ namespace config {
 // Writes the one network profile every checker gets to a module: logs in,
 // optionally moves the module to newIp by its MAC, writes the addresses that
 // are given (an empty server, mask or router is left as the module has it),
-// the fixed settings, the display mode of a mode-capable checker, and restarts
-// the module without waiting. Every acknowledged command is tried three times
+// the fixed settings, the display mode of a mode-capable checker (which must
+// be acknowledged), and restarts the module without waiting. Every acknowledged command is tried three times
 // and advances the progress once per try. Returns 0, or the code of the first
 // failure that ended the write; that failure has been shown through the
 // engine's reporter.

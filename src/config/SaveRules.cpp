@@ -1,5 +1,6 @@
 #include "SaveRules.h"
 
+#include "AddressRules.h"
 #include "platform/InetAddress.h"
 
 #include <cstdint>
@@ -13,12 +14,13 @@ struct AddressCheck {
     bool wanted;
     const QString& text;
     const char* refusal;
+    bool (*rule)(const QString&) = IsUsableAddress;
 };
 
 std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
 {
     for (const AddressCheck& check : checks) {
-        if (check.wanted && !IsUsableAddress(check.text))
+        if (check.wanted && !check.rule(check.text))
             return QString::fromUtf8(check.refusal);
     }
     return std::nullopt;
@@ -30,7 +32,7 @@ std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
 // a zero address passes, whatever way it was typed.
 bool IsUsableAddress(const QString& text)
 {
-    const std::uint32_t value = platform::inetAddr(text);
+    const std::uint32_t value = AddressValue(text);
     return value != 0 && value != platform::kAddressNone;
 }
 
@@ -39,7 +41,7 @@ std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask,
 {
     return firstRefusal({
         {true, ip, "Błędny numer IP sprawdzarki"},
-        {true, mask, "Błędna maska podsieci"},
+        {true, mask, "Błędna maska podsieci", IsContiguousMask},
         {true, router, "Błędny numer IP routera"},
         {true, server, "Błędny numer IP serwera sprawdzarek"},
     });
@@ -54,9 +56,38 @@ std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
         return QStringLiteral("Brak danych do zapisania");
     const QString none;
     return firstRefusal({
-        {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci"},
+        {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", IsContiguousMask},
         {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek"},
         {router.has_value(), router ? *router : none, "Błędny numer IP routera"},
+    });
+}
+
+namespace {
+bool isTypedChecker(const QString& text)
+{
+    return IsDottedQuad(text) && IsAcceptableCheckerIp(text);
+}
+bool isTypedMask(const QString& text)
+{
+    return IsDottedQuad(text) && IsContiguousMask(text);
+}
+bool isTypedHost(const QString& text)
+{
+    return IsDottedQuad(text) && IsUsableAddress(text);
+}
+} // namespace
+
+std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& checkerIp,
+                                             const std::optional<QString>& mask,
+                                             const std::optional<QString>& router,
+                                             const std::optional<QString>& server)
+{
+    const QString none;
+    return firstRefusal({
+        {checkerIp.has_value(), checkerIp ? *checkerIp : none, "Błędny numer IP sprawdzarki", isTypedChecker},
+        {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", isTypedMask},
+        {router.has_value(), router ? *router : none, "Błędny numer IP routera", isTypedHost},
+        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek", isTypedHost},
     });
 }
 

@@ -10,8 +10,9 @@
 // the texts the technician is shown, in the order they are checked.
 namespace config {
 
-// An address text the save takes: one the parser reads as neither 0 nor all
-// ones. Weaker than the checker rule on purpose: a server or router may be any host.
+// An address text the save takes: one the parser reads, whole, as neither 0
+// nor all ones. Weaker than the checker rule on purpose: a server or router
+// may be any host. A mask must also have its ones contiguous.
 bool IsUsableAddress(const QString& text);
 
 // One checker: its address, mask, router and server, all required.
@@ -22,6 +23,16 @@ std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask,
 std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
                                          const std::optional<QString>& mask,
                                          const std::optional<QString>& router);
+
+// The addresses a technician gives as text, as on the command line, where no
+// address field shows how a short or octal form was read: each one given must
+// be four decimal numbers as well, judged in the dialog's order (checker, mask,
+// router, server) with the dialog's texts; a new checker address also by the
+// checker rule. Nothing means all that was given can be sent.
+std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& checkerIp,
+                                             const std::optional<QString>& mask,
+                                             const std::optional<QString>& router,
+                                             const std::optional<QString>& server);
 
 // A save to every checker needs every listed checker reachable at its address.
 std::optional<QString> GlobalSaveUnavailable(const DeviceTable& devices);

@@ -1,5 +1,8 @@
 #include "AddressDialog.h"
 
+#include "comm/Engine.h"
+#include "config/AddressAssignment.h"
+#include "config/JobSummary.h"
 #include "controls/ClassicFont.h"
 #include "controls/InformationBox.h"
 #include "controls/RIPEdit.h"
@@ -65,10 +68,17 @@ void AddressDialog::showMessage(const QString& text)
     }
 }
 
-void AddressDialog::refreshMainWindowThenClose()
+void AddressDialog::refreshMainWindowThenClose(const config::AssignmentOutcome& outcome)
 {
-    if (m_main.refresh)
+    if (m_main.refresh) {
         m_main.refresh();
+        config::AssignmentOutcome checked = outcome;
+        const QString unanswered = config::UnansweredAssignments(checked, m_engine.Devices);
+        if (!unanswered.isEmpty()) {
+            m_engine.reporter().jobEnded(config::AssignmentSummary(checked));
+            showMessage(unanswered);
+        }
+    }
     accept();
 }
 

@@ -5,6 +5,9 @@
 #include <QDialog>
 
 class Engine;
+namespace config {
+struct AssignmentOutcome;
+}
 class QLabel;
 class QPushButton;
 class TRIPEdit;
@@ -37,8 +40,10 @@ protected:
     // dialog takes the focus back when it closes so that the address can be corrected.
     void showMessage(const QString& text);
     // After a change: the main window's refresh runs while the dialog is still
-    // on the screen, and the dialog leaves it when the refresh has finished.
-    void refreshMainWindowThenClose();
+    // on the screen, and the dialog leaves it when the refresh has finished,
+    // once it has told the technician of every checker that the refresh did
+    // not find at its new address.
+    void refreshMainWindowThenClose(const config::AssignmentOutcome& outcome);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -45,7 +45,7 @@ void TForm3::bZapiszClick()
     // Blocks on purpose: the module settles on its new address before the refresh's echo, and no
     // click or datagram is handled meanwhile.
     QThread::msleep(static_cast<unsigned long>(std::max(0, m_engine.settings().assignSettleWaitMs)));
-    refreshMainWindowThenClose();
+    refreshMainWindowThenClose(outcome);
 }
 
 void TForm3::bCofnijClick()

@@ -226,7 +226,6 @@ void TForm2::Button1Click()
     if (m_saving)
         return;
     m_saving = true;
-    Button2->hide();
     if (isGlobalMode())
         saveToEveryChecker();
     else
@@ -249,7 +248,7 @@ void TForm2::saveToEveryChecker()
     // Only a mode the user can see goes out: a hidden group still shows the
     // mode of the checker last configured alone, not one meant for them all.
     const int modeIndex = rgTryb->isHidden() ? -1 : rgTrybItemIndex();
-    pbZapis->show();
+    beginWrite();
     config::WriteEveryChecker(m_engine, server.value_or(QString()), mask.value_or(QString()),
                               router.value_or(QString()), modeIndex);
     finishSave(true);
@@ -265,7 +264,7 @@ void TForm2::saveToSelectedChecker()
         showMessage(*refusal);
         return;
     }
-    pbZapis->show();
+    beginWrite();
     const int slot = m_mainWindow.selectedSlot ? m_mainWindow.selectedSlot() : 0;
     std::optional<NumerIP> checker;
     if (slot >= 1 && slot <= kSlotCount && m_engine.Devices[slot].inUse())
@@ -279,14 +278,28 @@ void TForm2::saveToSelectedChecker()
     finishSave(code == 0);
 }
 
+// A refused address leaves the technician the way out: "Cofnij" goes only
+// once something is sent, for then the dialog can no longer undo it.
+void TForm2::beginWrite()
+{
+    Button2->hide();
+    pbZapis->show();
+}
+
 // The dialog leaves the screen at once but closes only after the wait, so the
-// restarted modules are back before the main window reads the list again.
+// restarted modules are back before the main window reads the list again. The
+// main window, active again once the dialog hides, must not refresh meanwhile:
+// its echo request would reach modules that are still restarting.
 void TForm2::finishSave(bool settle)
 {
     pbZapis->hide();
     if (settle) {
+        if (m_mainWindow.holdRefreshes)
+            m_mainWindow.holdRefreshes(true);
         hide();
         m_engine.ProcessMessagesFor(m_engine.settings().saveSettleWaitMs);
+        if (m_mainWindow.holdRefreshes)
+            m_mainWindow.holdRefreshes(false);
     }
     reject();
     if (m_mainWindow.refresh)

@@ -87,6 +87,7 @@ private:
     bool isGlobalMode() const;
     void saveToEveryChecker();
     void saveToSelectedChecker();
+    void beginWrite();
     void finishSave(bool settle);
     void showMessage(const QString& text);
 

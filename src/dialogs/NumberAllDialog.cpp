@@ -88,7 +88,7 @@ void TForm5::bZapiszClick()
         showMessage(outcome.message);
         return;
     }
-    refreshMainWindowThenClose();
+    refreshMainWindowThenClose(outcome);
 }
 
 void TForm5::bCofnijClick()

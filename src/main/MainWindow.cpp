@@ -271,6 +271,8 @@ void TForm1::createDialogs()
     access.refresh = [this] { FormCreate(); };
     access.selectedSlot = [this] { return selectedSlot(); };
     access.window = this;
+    // An activation while held is treated as one during a dialog's preparation.
+    access.holdRefreshes = [this](bool hold) { DialogSetup = hold; };
     // In the order the program has always made them.
     Form2 = new TForm2(m_engine, access, this);
     Form3 = new TForm3(m_engine, access, this);

@@ -47,7 +47,8 @@ public:
     TForm3* Form3;
     TForm5* Form5;
 
-    // Set while the window prepares a dialog; an activation then starts no refresh.
+    // Set while the window prepares a dialog, and while the configuration dialog
+    // waits hidden after a save; an activation then starts no refresh.
     bool DialogSetup = false;
     bool FirstActivation = true;
 

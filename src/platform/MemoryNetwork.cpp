@@ -141,14 +141,13 @@ private:
         if (isOpen())
             return true;
         if (!m_network) {
-            emit socketError(kWsaNetworkUnreachable,
-                             QStringLiteral("Socket bind failed: ") + wsaErrorText(kWsaNetworkUnreachable));
+            emit socketError(kWsaNetworkUnreachable, failureDescription(kBindStep, kWsaNetworkUnreachable));
             return false;
         }
         int error = 0;
         m_socket = m_network->bindSocket(QString(), m_localPort, true, this, &error);
         if (!m_socket) {
-            emit socketError(error, QStringLiteral("Socket bind failed: ") + wsaErrorText(error));
+            emit socketError(error, failureDescription(kBindStep, error));
             return false;
         }
         connect(m_socket, &MemorySocket::arrived, this, [this](const QNetworkDatagram& d) {
@@ -159,7 +158,7 @@ private:
 
     bool fail(int wsaError)
     {
-        emit socketError(wsaError, QStringLiteral("Send failed: ") + wsaErrorText(wsaError));
+        emit socketError(wsaError, failureDescription(kSendStep, wsaError));
         return false;
     }
 

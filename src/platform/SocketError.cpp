@@ -20,39 +20,40 @@ struct ErrorName {
 };
 
 // WinSock numbers are 10000 plus the Berkeley errno of the same failure; Linux
-// numbers its errno values differently, hence the table.
+// numbers its errno values differently, hence the table. The texts are our own,
+// in Polish like the rest of the warning: the system's own are in its language.
 constexpr ErrorName kErrors[] = {
-    {10004, EINTR, "Interrupted system call"},
-    {10009, EBADF, "Bad file descriptor"},
-    {kWsaAccessDenied, EACCES, "Permission denied"},
-    {10014, EFAULT, "Bad address"},
-    {10022, EINVAL, "Invalid argument"},
-    {10024, EMFILE, "Too many open files"},
-    {10035, EWOULDBLOCK, "Operation would block"},
-    {10036, EINPROGRESS, "Operation now in progress"},
-    {10037, EALREADY, "Operation already in progress"},
-    {10038, ENOTSOCK, "Socket operation on non-socket"},
-    {10039, EDESTADDRREQ, "Destination address required"},
-    {kWsaMessageTooLong, EMSGSIZE, "Message too long"},
-    {10041, EPROTOTYPE, "Protocol wrong type for socket"},
-    {10042, ENOPROTOOPT, "Bad protocol option"},
-    {10043, EPROTONOSUPPORT, "Protocol not supported"},
-    {10045, EOPNOTSUPP, "Operation not supported"},
-    {10047, EAFNOSUPPORT, "Address family not supported by protocol family"},
-    {kWsaAddressInUse, EADDRINUSE, "Address in use"},
-    {kWsaAddressNotAvailable, EADDRNOTAVAIL, "Cannot assign requested address"},
-    {10050, ENETDOWN, "Network is down"},
-    {kWsaNetworkUnreachable, ENETUNREACH, "The network is unreachable"},
-    {10052, ENETRESET, "Network dropped connection on reset"},
-    {10053, ECONNABORTED, "Software caused connection abort"},
-    {10054, ECONNRESET, "Connection reset by peer"},
-    {10055, ENOBUFS, "No buffer space available"},
-    {10056, EISCONN, "Socket is already connected"},
-    {10057, ENOTCONN, "Socket is not connected"},
-    {10060, ETIMEDOUT, "Connection timed out"},
-    {10061, ECONNREFUSED, "Connection refused"},
-    {10064, kHostDown, "Host is down"},
-    {kWsaHostUnreachable, EHOSTUNREACH, "Host is unreachable"},
+    {10004, EINTR, "Przerwane wywołanie systemowe"},
+    {10009, EBADF, "Błędny deskryptor pliku"},
+    {kWsaAccessDenied, EACCES, "Brak uprawnień"},
+    {10014, EFAULT, "Błędny adres"},
+    {10022, EINVAL, "Nieprawidłowy argument"},
+    {10024, EMFILE, "Zbyt wiele otwartych plików"},
+    {10035, EWOULDBLOCK, "Operacja musiałaby czekać"},
+    {10036, EINPROGRESS, "Operacja jest w toku"},
+    {10037, EALREADY, "Operacja jest już w toku"},
+    {10038, ENOTSOCK, "Operacja na obiekcie, który nie jest gniazdem"},
+    {10039, EDESTADDRREQ, "Wymagany adres docelowy"},
+    {kWsaMessageTooLong, EMSGSIZE, "Komunikat jest za długi"},
+    {10041, EPROTOTYPE, "Protokół nieodpowiedni dla gniazda"},
+    {10042, ENOPROTOOPT, "Błędna opcja protokołu"},
+    {10043, EPROTONOSUPPORT, "Protokół nie jest obsługiwany"},
+    {10045, EOPNOTSUPP, "Operacja nie jest obsługiwana"},
+    {10047, EAFNOSUPPORT, "Rodzina adresów nie jest obsługiwana przez protokół"},
+    {kWsaAddressInUse, EADDRINUSE, "Adres jest już używany"},
+    {kWsaAddressNotAvailable, EADDRNOTAVAIL, "Nie można użyć żądanego adresu"},
+    {10050, ENETDOWN, "Sieć nie działa"},
+    {kWsaNetworkUnreachable, ENETUNREACH, "Sieć jest nieosiągalna"},
+    {10052, ENETRESET, "Sieć zerwała połączenie przy resecie"},
+    {10053, ECONNABORTED, "Połączenie przerwane przez oprogramowanie"},
+    {10054, ECONNRESET, "Połączenie zerwane przez drugą stronę"},
+    {10055, ENOBUFS, "Brak miejsca w buforach"},
+    {10056, EISCONN, "Gniazdo jest już połączone"},
+    {10057, ENOTCONN, "Gniazdo nie jest połączone"},
+    {10060, ETIMEDOUT, "Przekroczony czas połączenia"},
+    {10061, ECONNREFUSED, "Odmowa połączenia"},
+    {kWsaHostDown, kHostDown, "Komputer docelowy nie działa"},
+    {kWsaHostUnreachable, EHOSTUNREACH, "Komputer docelowy jest nieosiągalny"},
 };
 } // namespace
 
@@ -69,13 +70,23 @@ int wsaErrorFromErrno(int errnoValue)
 #endif
 }
 
+bool isDestinationError(int wsaError)
+{
+    return wsaError == kWsaNetworkUnreachable || wsaError == kWsaHostUnreachable || wsaError == kWsaHostDown;
+}
+
+QString failureDescription(const char* step, int wsaError)
+{
+    return QString::fromUtf8(step) + QStringLiteral(": ") + wsaErrorText(wsaError);
+}
+
 QString wsaErrorText(int wsaError)
 {
     for (const ErrorName& e : kErrors) {
         if (e.wsa == wsaError)
-            return QString::fromLatin1(e.text);
+            return QString::fromUtf8(e.text);
     }
-    return QStringLiteral("Unknown error %1").arg(wsaError);
+    return QStringLiteral("Nieznany błąd %1").arg(wsaError);
 }
 
 } // namespace platform

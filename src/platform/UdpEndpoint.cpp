@@ -107,7 +107,7 @@ bool UdpEndpoint::isOpen() const
 
 void UdpEndpoint::fail(const char* step, int wsaError)
 {
-    emit socketError(wsaError, QString::fromLatin1(step) + QStringLiteral(": ") + wsaErrorText(wsaError));
+    emit socketError(wsaError, failureDescription(step, wsaError));
 }
 
 bool UdpEndpoint::ensureOpen()
@@ -130,7 +130,7 @@ bool UdpEndpoint::ensureOpen()
         const int wsa = wsaErrorFromErrno(lastSocketErrno());
         delete m_socket;
         m_socket = nullptr;
-        fail("Setting broadcast permission failed", wsa);
+        fail(kBroadcastPermissionStep, wsa);
         return false;
     }
     // The default buffer holds a few hundred datagrams: a stranger's flood fills
@@ -150,7 +150,7 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
     const bool limitedBroadcast = address == QLatin1String(kLimitedBroadcast);
     const std::uint32_t value = inetAddr(address);
     if (value == kAddressNone && !limitedBroadcast) {
-        fail("Send failed", kWsaAddressNotAvailable);
+        fail(kSendStep, kWsaAddressNotAvailable);
         return false;
     }
     if (limitedBroadcast && m_broadcastOnEveryInterface)
@@ -162,7 +162,7 @@ bool UdpEndpoint::sendToReportingFailure(const QByteArray& payload, std::uint32_
 {
     const int error = sendTo(payload, address, port);
     if (error != 0)
-        fail("Send failed", error);
+        fail(kSendStep, error);
     return error == 0;
 }
 
@@ -230,7 +230,7 @@ bool UdpEndpoint::broadcastOnEveryInterface(const QByteArray& payload, quint16 p
             lastError = error;
     }
     if (!carried)
-        fail("Send failed", lastError);
+        fail(kSendStep, lastError);
     return carried;
 }
 
@@ -242,7 +242,7 @@ void UdpEndpoint::readPending()
         QHostAddress sender;
         const qint64 read = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
         if (read < 0) {
-            fail("Receive failed", 10054);
+            fail(kReceiveStep, 10054);
             return;
         }
         buffer.truncate(static_cast<qsizetype>(read));

@@ -30,6 +30,9 @@ struct Result {
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
+// This computer's address on the shop's cable, beside loopback.
+const QString kThisComputer = QStringLiteral("192.168.77.9");
+
 // A simulated shop and the command line pointed at it.
 struct Shop {
     sim::SimulatedLan lan;
@@ -55,6 +58,9 @@ struct Shop {
         cli::Environment environment;
         environment.progress = progress;
         environment.settings = settings ? *settings : fastSettings(lan, replyTimeoutMs);
+        if (!settings)
+            environment.settings->thisComputersAddresses =
+                QStringList{QStringLiteral("127.0.0.1"), kThisComputer};
         environment.systemSettings = system;
         r.code = cli::runCli(arguments, out, err, environment);
         return r;
@@ -484,6 +490,36 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("number, network address")
         << QStringList{"number", "192.168.1.0"} << "Błędny początkowy adres IP";
     QTest::newRow("number, not an address") << QStringList{"number", "abc"} << "Błędny początkowy adres IP";
+    // Every address is judged whole and as four decimal numbers before anything is sent.
+    const QString mac = QStringLiteral("0.36.119.40.17.3");
+    QTest::newRow("set-ip, text after the address")
+        << QStringList{"set-ip", mac, "10.0.0.9 junk"} << "Bad price checker's IP";
+    QTest::newRow("set-ip, short form") << QStringList{"set-ip", mac, "10.1"} << "Bad price checker's IP";
+    QTest::newRow("set-ip, this computer's address")
+        << QStringList{"set-ip", mac, kThisComputer} << "Adres 192.168.77.9 jest adresem tego komputera.";
+    QTest::newRow("set-ip, this computer's address in octal")
+        << QStringList{"set-ip", mac, "192.168.77.011"} << "Bad price checker's IP";
+    QTest::newRow("number, text after the address")
+        << QStringList{"number", "10.0.0.9 x"} << "Błędny początkowy adres IP";
+    QTest::newRow("configure, not an address")
+        << QStringList{"configure", "300.1.1.1"} << "Nieprawidłowy adres: 300.1.1.1";
+    QTest::newRow("configure, new address a broadcast host")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", "192.168.1.255"}
+        << "Błędny numer IP sprawdzarki";
+    QTest::newRow("configure, new address on loopback")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", "127.0.0.9"} << "Błędny numer IP sprawdzarki";
+    QTest::newRow("configure, new address this computer's")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", kThisComputer}
+        << "Adres 192.168.77.9 jest adresem tego komputera.";
+    QTest::newRow("configure, short server")
+        << QStringList{"configure", "127.0.0.3", "--server", "10.1"} << "Błędny numer IP serwera sprawdzarek";
+    QTest::newRow("configure, text after the router")
+        << QStringList{"configure", "127.0.0.3", "--router", "10.0.0.1 x"} << "Błędny numer IP routera";
+    QTest::newRow("configure, mask with a gap")
+        << QStringList{"configure", "127.0.0.3", "--mask", "255.0.255.0"} << "Błędna maska podsieci";
+    QTest::newRow("configure --all, mask with a gap")
+        << QStringList{"configure", "--all", "--mask", "1.2.3.4"} << "Błędna maska podsieci";
+    QTest::newRow("repair, short form") << QStringList{"repair", "127.1"} << "Nieprawidłowy adres: 127.1";
     QTest::newRow("configure, no checker named")
         << QStringList{"configure", "--server", "10.0.0.1"} << "Podaj ADRES sprawdzarki albo --all";
     QTest::newRow("configure, both") << QStringList{"configure", "--all", "127.0.0.5", "--server", "10.0.0.1"}
@@ -580,13 +616,25 @@ void TstCli::setIp_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("moved");
-    const QByteArray assignment = "A0.36.119.40.17.3";
-    QTest::newRow("taken") << QList<AnswerRule>{} << 0 << QString() << true;
+    QTest::addColumn<QString>("mac"); // the one named on the command line
+    QTest::addColumn<QString>("result");
+    const QString mac = checkerAt(3).mac;
+    const QByteArray assignment = "A" + mac.toLatin1();
+    // A checker moved off loopback cannot answer from there: the search after
+    // the assignment does not find it, and the technician is told so.
+    const QString notFound = QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.5.");
+    const QString noAnswer = tibbo::ErrorText(tibbo::kNoAnswer);
+    QTest::newRow("taken") << QList<AnswerRule>{} << 4 << notFound.arg(mac) << true << mac << noAnswer;
     QTest::newRow("refused once, then taken")
-        << QList<AnswerRule>{{assignment, "C", 1}} << 0 << QString() << true;
-    QTest::newRow("refused every time")
-        << QList<AnswerRule>{{assignment, "C", -1}} << 1 << tibbo::ErrorText(1) << false;
-    QTest::newRow("denied every time") << QList<AnswerRule>{{assignment, "D", -1}} << 3 << kDenied << false;
+        << QList<AnswerRule>{{assignment, "C", 1}} << 4 << notFound.arg(mac) << true << mac << noAnswer;
+    QTest::newRow("refused every time") << QList<AnswerRule>{{assignment, "C", -1}} << 1
+                                        << tibbo::ErrorText(1) << false << mac << tibbo::ErrorText(1);
+    QTest::newRow("denied every time")
+        << QList<AnswerRule>{{assignment, "D", -1}} << 3 << kDenied << false << mac << kDenied;
+    // Silence is what a module that took its address gives, and what no module at all gives.
+    const QString nobody = QStringLiteral("0.36.119.40.17.99");
+    QTest::newRow("no checker has the MAC")
+        << QList<AnswerRule>{} << 4 << notFound.arg(nobody) << false << nobody << noAnswer;
 }
 
 void TstCli::setIp()
@@ -595,22 +643,26 @@ void TstCli::setIp()
     QFETCH(int, code);
     QFETCH(QString, message);
     QFETCH(bool, moved);
+    QFETCH(QString, mac);
+    QFETCH(QString, result);
     const CheckerConfig c = withRules(checkerAt(3), rules);
     Shop shop({c, checkerAt(4)}, kSilenceMs);
-    const Result r = shop.run({QStringLiteral("set-ip"), c.mac, QStringLiteral("10.1.1.5")});
+    const Result r = shop.run({QStringLiteral("set-ip"), mac, QStringLiteral("10.1.1.5")});
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
     QCOMPARE(shop.checker(c)->ip(), moved ? QStringLiteral("10.1.1.5") : c.ip);
     QCOMPARE(shop.checker(checkerAt(4))->ip(), checkerAt(4).ip);
     const QList<QStringList> cells = tableCells(r.outLines());
     QCOMPARE(cells.size(), 2);
-    QCOMPARE(cells[1], (QStringList{c.mac, "-", "10.1.1.5", code == 0 ? "OK" : message}));
-    // Only the assignment goes out, by broadcast: no search, no login.
+    QCOMPARE(cells[1], (QStringList{mac, "-", "10.1.1.5", result}));
+    // The assignment goes out by broadcast, and nothing else changes anything.
+    QVERIFY(!shop.changesSent().isEmpty());
     for (const LogEntry& e : shop.lan.log()) {
-        if (e.direction == LogEntry::Direction::Received)
-            QVERIFY2(e.broadcast && e.payload.startsWith("A" + c.mac.toLatin1() + "//10.1.1.5"),
-                     e.payload.constData());
+        if (e.direction == LogEntry::Direction::Received && e.payload.startsWith('A'))
+            QVERIFY2(e.broadcast && e.payload == "A" + mac.toLatin1() + "//10.1.1.5", e.payload.constData());
     }
+    QCOMPARE(shop.changesSent(),
+             QList<QByteArray>(shop.changesSent().size(), "A" + mac.toLatin1() + "//10.1.1.5"));
 }
 
 void TstCli::macForms_data()
@@ -629,9 +681,10 @@ void TstCli::macForms()
     Shop shop({c, checkerAt(4)}, kSilenceMs);
     const Result r =
         shop.run({QStringLiteral("set-ip"), typed, QStringLiteral("10.1.1.5"), QStringLiteral("--json")});
-    QCOMPARE(r.code, 0);
+    // Moved off loopback, it does not answer there: reported, with the exit code of no answer.
+    QCOMPARE(r.code, tibbo::kNoAnswer);
     // The module hears its own form, whatever the technician typed.
-    QCOMPARE(shop.moduleReceived(c).first(), QByteArray("A0.36.119.40.17.10//10.1.1.5"));
+    QVERIFY(shop.moduleReceived(c).contains(QByteArray("A0.36.119.40.17.10//10.1.1.5")));
     QCOMPARE(shop.checker(c)->ip(), QStringLiteral("10.1.1.5"));
     const QList<QJsonObject> records = jsonRecords(r);
     QCOMPARE(records.size(), 1);
@@ -639,7 +692,7 @@ void TstCli::macForms()
     QCOMPARE(records[0]["mac_hex"].toString(), QStringLiteral("00:24:77:28:11:0A"));
     QCOMPARE(records[0]["new_ip"].toString(), QStringLiteral("10.1.1.5"));
     QVERIFY(records[0]["ip"].isNull());
-    QCOMPARE(records[0]["outcome"].toString(), QStringLiteral("ok"));
+    QCOMPARE(records[0]["outcome"].toString(), QStringLiteral("unanswered"));
 }
 
 void TstCli::everyCommandAnswersInRecords_data()
@@ -651,11 +704,13 @@ void TstCli::everyCommandAnswersInRecords_data()
     const QStringList everyIp{"127.0.0.9", "127.0.0.5", "127.0.0.4", "127.0.0.3"};
     QTest::newRow("scan") << QStringList{"scan"} << 0 << everyIp
                           << QStringList{"unreachable", "ok", "ok", "ok"};
-    QTest::newRow("set-ip") << QStringList{"set-ip", "00:24:77:28:11:04", "10.1.1.4"} << 0
-                            << QStringList{"null"} << QStringList{"ok"};
+    // Moved off loopback, a checker does not answer at its new address: the
+    // search afterwards says so, and the exit code with it.
+    QTest::newRow("set-ip") << QStringList{"set-ip", "00:24:77:28:11:04", "10.1.1.4"} << 4
+                            << QStringList{"null"} << QStringList{"unanswered"};
     // The mute checker takes its new address: an assignment goes by MAC, without a login.
-    QTest::newRow("number") << QStringList{"number", "10.1.1.1"} << 0 << everyIp
-                            << QStringList{"ok", "ok", "ok", "ok"};
+    QTest::newRow("number") << QStringList{"number", "10.1.1.1"} << 4 << everyIp
+                            << QStringList{"unanswered", "unanswered", "unanswered", "unanswered"};
     // The mode reaches the mode-capable checker although the first one is silent.
     QTest::newRow("configure") << QStringList{"configure", "127.0.0.5", "--mode",
                                               "3-line",    "--mask",    "255.255.255.0"}
@@ -773,17 +828,25 @@ void TstCli::numberMendsTheWalk()
 {
     const QList<CheckerConfig> checkers{checkerAt(4), checkerAt(3), checkerAt(2)};
     Shop shop(checkers, kSilenceMs);
-    const Result r = shop.run({QStringLiteral("number"), QStringLiteral("192.168.1.253")});
-    QCOMPARE(r.code, 0);
-    QVERIFY(r.err.isEmpty());
-    // In the list's order, past the subnet's broadcast and network addresses.
-    const QStringList given{"192.168.1.253", "192.168.1.254", "192.168.1.1"};
+    EngineSettings settings = fastSettings(shop.lan, kSilenceMs);
+    settings.thisComputersAddresses =
+        QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.254")};
+    const Result r = shop.run({QStringLiteral("number"), QStringLiteral("192.168.1.253")}, settings);
+    // Off loopback the moved checkers cannot answer, and the search afterwards says so.
+    QCOMPARE(r.code, tibbo::kNoAnswer);
+    // In the list's order, past this computer's address and the subnet's broadcast and network addresses.
+    const QStringList given{"192.168.1.253", "192.168.1.1", "192.168.1.2"};
     QList<QStringList> expected{{"MAC", "Stary IP", "Nowy IP", "Wynik"}};
+    QStringList unanswered;
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(shop.checker(checkers[i])->ip(), given[i]);
-        expected << QStringList{checkers[i].mac, checkers[i].ip, given[i], "OK"};
+        expected << QStringList{checkers[i].mac, checkers[i].ip, given[i],
+                                tibbo::ErrorText(tibbo::kNoAnswer)};
+        unanswered << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2.")
+                          .arg(checkers[i].mac, given[i]);
     }
     QCOMPARE(tableCells(r.outLines()), expected);
+    QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), unanswered);
 }
 
 void TstCli::numberStopsAtTheFirstFailure()
@@ -794,13 +857,16 @@ void TstCli::numberStopsAtTheFirstFailure()
     Shop shop({first, denying, last}, kSilenceMs);
     const Result r = shop.run({QStringLiteral("number"), QStringLiteral("10.1.1.1")});
     QCOMPARE(r.code, tibbo::kAccessDenied);
-    QCOMPARE(r.err.trimmed(), kDenied);
+    QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{
+                 kDenied,
+                 QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.1.").arg(first.mac)}));
     QCOMPARE(shop.checker(first)->ip(), QStringLiteral("10.1.1.1"));
     QCOMPARE(shop.checker(denying)->ip(), denying.ip);
     QCOMPARE(shop.checker(last)->ip(), last.ip);
     QCOMPARE(
         tableCells(r.outLines()).mid(1),
-        (QList<QStringList>{{first.mac, first.ip, "10.1.1.1", "OK"},
+        (QList<QStringList>{{first.mac, first.ip, "10.1.1.1", tibbo::ErrorText(tibbo::kNoAnswer)},
                             {denying.mac, denying.ip, "10.1.1.2", kDenied},
                             {last.mac, last.ip, "-", "Pominięta: przerwano po wcześniejszym błędzie."}}));
 }
@@ -916,9 +982,6 @@ void TstCli::configureOne_data()
     // What is not given is written back as the checker has it, the mode too.
     QTest::newRow("nothing given") << QStringList{} << "127.0.0.3" << QByteArray("192.168.1.10")
                                    << QByteArray("255.255.255.0") << QByteArray("192.168.1.1") << true;
-    QTest::newRow("a new address") << QStringList{"--new-ip", "127.0.0.9", "--server", "10.0.0.1"}
-                                   << "127.0.0.9" << QByteArray("10.0.0.1") << QByteArray("255.255.255.0")
-                                   << QByteArray("192.168.1.1") << true;
 }
 
 void TstCli::configureOne()
@@ -990,10 +1053,13 @@ void TstCli::configureOneRefusals()
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
-    // The checker named, and what came of it.
+    // The checker named, and what came of it; a value refused before the
+    // search is a usage error, which names no checker.
     const QList<QStringList> cells = tableCells(r.outLines());
-    QCOMPARE(cells.size(), 2);
-    QCOMPARE(cells[1].first(), arguments[1]);
+    const bool beforeTheSearch = code == 64 && !arguments.contains(QStringLiteral("--mode"));
+    QCOMPARE(cells.size(), beforeTheSearch ? 0 : 2);
+    if (!beforeTheSearch)
+        QCOMPARE(cells[1].first(), arguments[1]);
     QCOMPARE(shop.changesSent(), QList<QByteArray>());
 }
 

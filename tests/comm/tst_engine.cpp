@@ -527,7 +527,8 @@ void TstEngine::commandPortInUseEndsTheProgram()
     QCOMPARE(
         reporter.warnings[0],
         QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\rNumer błędu: 10048\r"
-                       "Opis błędu:  Socket bind failed: Address in use\rSprawdź czy sieć lokalna jest "
+                       "Opis błędu:  Błąd wiązania gniazda z portem: Adres jest już używany\rSprawdź czy "
+                       "sieć lokalna jest "
                        "dostępna\ri prawidłowo skonfigurowana.\r"));
     QVERIFY(reporter.terminated);
     // The code that was running goes on; its exchanges end by timeout.
@@ -546,7 +547,7 @@ void TstEngine::unparsableAddressIsAFailureNotABroadcast()
         5);
     QCOMPARE(f.reporter.warnings.size(), 1);
     QVERIFY(f.reporter.warnings[0].contains(
-        QStringLiteral("Numer błędu: 10049\rOpis błędu:  Send failed: Cannot assign requested address\r")));
+        QStringLiteral("Numer błędu: 10049\rOpis błędu:  Błąd wysyłania: Nie można użyć żądanego adresu\r")));
 }
 
 void TstEngine::restartAllAndClose()

@@ -216,7 +216,7 @@ void TstFrames::checkerSocketRefusesBroadcast()
              5);
     QCOMPARE(reporter.warnings, QStringList{QStringLiteral(
                                     "Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r"
-                                    "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r")});
+                                    "Numer błędu: 10013\rOpis błędu:  Błąd wysyłania: Brak uprawnień\r")});
 }
 
 QTEST_GUILESS_MAIN(TstFrames)

@@ -4,7 +4,8 @@
 // the checker-sim program plays two checkers with the real ports and listens
 // to 255.255.255.255. LAN N is 10.214.N.0/24: the tool at .1, the checkers at
 // .10 and .11, and .20 free for a checker to move to. Nothing sent there
-// leaves this machine.
+// leaves this machine. A case may put one more checker on LAN 1's cable that
+// is still addressed for another network, out of the tool's reach.
 //
 // The engine runs in this process. A network namespace belongs to each thread,
 // not to the process: the test's main thread moves into the tool namespace
@@ -14,6 +15,9 @@
 // event loop run on that thread only; no other thread of the test touches the
 // network.
 #include "../common/TestSupport.h"
+
+#include "cli/Cli.h"
+#include "config/AddressAssignment.h"
 
 #include <QDir>
 #include <QNetworkDatagram>
@@ -37,7 +41,7 @@ constexpr int kSimStartMs = 10000;
 
 const QString kUnreachableWarning =
     QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\rNumer błędu: 10051\r"
-                   "Opis błędu:  Send failed: The network is unreachable\r"
+                   "Opis błędu:  Błąd wysyłania: Sieć jest nieosiągalna\r"
                    "Sprawdź czy komputer posiada stały adres IP\ri czy lokalna sieć komputerowa jest "
                    "dostępna\r(połączenie lokalne jest włączone).");
 
@@ -58,6 +62,10 @@ QString checkerIp(int lan, int n)
 {
     return QStringLiteral("10.214.%1.%2").arg(lan).arg(10 + n);
 }
+
+// A checker on LAN 1's cable still addressed for another network.
+const QString kForeignIp = QStringLiteral("10.20.30.40");
+const QString kForeignMac = QStringLiteral("0.36.119.40.1.40");
 
 QString checkerMac(int lan, int n)
 {
@@ -109,7 +117,8 @@ private:
 // a check failed half-way.
 class NamespaceShop {
 public:
-    NamespaceShop(int lans, bool defaultRoute) : m_number(++s_count)
+    NamespaceShop(int lans, bool defaultRoute, bool foreignChecker = false)
+        : m_number(++s_count), m_foreignChecker(foreignChecker)
     {
         if (!build(lans, defaultRoute))
             return;
@@ -194,7 +203,10 @@ private:
                 !runIp({"-n", tool, "link", "set", shop, "up"}, &m_error) ||
                 !runIp({"-n", lanNs, "link", "set", "lo", "up"}, &m_error))
                 return false;
-            for (const QString& host : {checkerIp(lan, 0), checkerIp(lan, 1), subnet + "20"}) {
+            QStringList hosts{checkerIp(lan, 0), checkerIp(lan, 1), subnet + "20"};
+            if (lan == 1 && m_foreignChecker)
+                hosts << kForeignIp;
+            for (const QString& host : std::as_const(hosts)) {
                 if (!runIp({"-n", lanNs, "addr", "add", host + "/24", "dev", "tool0"}, &m_error))
                     return false;
             }
@@ -211,6 +223,8 @@ private:
             json += QStringLiteral("%1{\"mac\": \"%2\", \"ip\": \"%3\"}")
                         .arg(n ? QStringLiteral(", ") : QString(), checkerMac(lan, n), checkerIp(lan, n));
         }
+        if (lan == 1 && m_foreignChecker)
+            json += QStringLiteral(", {\"mac\": \"%1\", \"ip\": \"%2\"}").arg(kForeignMac, kForeignIp);
         json += QStringLiteral("]}");
         QFile scenario(m_dir.filePath(QStringLiteral("lan%1.json").arg(lan)));
         if (!m_dir.isValid() || !scenario.open(QIODevice::WriteOnly) || scenario.write(json.toUtf8()) < 0) {
@@ -244,6 +258,7 @@ private:
 
     static inline int s_count = 0;
     int m_number;
+    bool m_foreignChecker;
     bool m_ready = false;
     QString m_error;
     QStringList m_namespaces;
@@ -291,6 +306,7 @@ private slots:
     void discovery();
     void oneInterfaceWithADefaultRouteSendsWhatItAlwaysSent();
     void assignmentReachesTheInterfaceTheRouteDoesNotTake();
+    void checkerOfAnotherNetworkIsListedAndReaddressed();
 
 private:
     // The tool's whole refresh, from the tool's namespace.
@@ -439,6 +455,63 @@ void TstInterfaces::assignmentReachesTheInterfaceTheRouteDoesNotTake()
     QVERIFY(discover(shop, true, reporter));
     QCOMPARE(sortedIps(reporter.rows),
              (QStringList{checkerIp(1, 0), checkerIp(1, 1), checkerIp(2, 1), QStringLiteral("10.214.2.20")}));
+}
+
+// A laptop on the shop's cable with a static address and no gateway, and one
+// checker still addressed for another network: its echo answer arrives, the
+// unicasts to it cannot leave. It is listed as not reachable, the rest of the
+// shop as usual, nothing ends the program, and its MAC brings it home.
+void TstInterfaces::checkerOfAnotherNetworkIsListedAndReaddressed()
+{
+    NamespaceShop shop(1, false, true);
+    QVERIFY2(shop.ready(), qPrintable(shop.error()));
+    const EnteredNamespace tool(shop.toolNamespace());
+    QVERIFY(tool.entered());
+    RecordingReporter reporter;
+    Engine engine(reporter, toolSettings(true));
+    QVERIFY(engine.RunDiscoveryCycle());
+    QCOMPARE(reporter.warnings, QStringList());
+    QVERIFY(!reporter.terminated);
+    QStringList rows;
+    for (const DeviceRow& row : std::as_const(reporter.rows))
+        rows << QStringLiteral("%1 %2").arg(row.ip).arg(static_cast<int>(row.icon));
+    rows.sort();
+    QCOMPARE(rows, (QStringList{kForeignIp + " 0", checkerIp(1, 0) + " -1", checkerIp(1, 1) + " -1"}));
+
+    // The command line says the same, with its exit code, and goes on to the end.
+    const auto run = [&](const QStringList& arguments, QString& out, QString& err) {
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        cli::Environment environment;
+        // Beside the engine above, which holds the tool's own ports.
+        environment.settings = toolSettings(true);
+        environment.settings->localCommandPort = 0;
+        environment.settings->localCheckerPort = 0;
+        return cli::runCli(arguments, outStream, errStream, environment);
+    };
+    QString out, err;
+    QCOMPARE(run({QStringLiteral("scan"), QStringLiteral("--csv")}, out, err), 0);
+    QVERIFY2(out.contains(kForeignIp + QStringLiteral(",")) && out.contains(QStringLiteral(",not-reachable")),
+             qPrintable(out));
+    out.clear();
+    err.clear();
+    QCOMPARE(run({QStringLiteral("repair"), kForeignIp}, out, err), tibbo::kNoAnswer);
+    QCOMPARE(err.trimmed(), kForeignIp + QStringLiteral(": Brak odpowiedzi ze sprawdzarki."));
+
+    // Re-addressed by its MAC, it answers at its new address, and so nothing is reported.
+    config::AssignmentOutcome moved =
+        config::ChangeCheckerIp(engine, QStringLiteral("10.214.1.20"), kForeignMac);
+    QCOMPARE(moved.message, QString());
+    QVERIFY(engine.RunDiscoveryCycle());
+    QCOMPARE(config::UnansweredAssignments(moved, engine.Devices), QString());
+    QVERIFY(config::AnswersAt(engine.Devices, kForeignMac, QStringLiteral("10.214.1.20")));
+    QCOMPARE(reporter.warnings, QStringList());
+
+    // Another listed checker's address is refused before anything is sent.
+    const config::AssignmentOutcome clash = config::ChangeCheckerIp(engine, checkerIp(1, 0), kForeignMac);
+    QVERIFY(clash.refused);
+    QCOMPARE(clash.message,
+             QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(checkerIp(1, 0), checkerMac(1, 0)));
 }
 
 QTEST_GUILESS_MAIN(TstInterfaces)

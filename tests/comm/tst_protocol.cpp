@@ -272,39 +272,40 @@ void TstProtocol::socketWarnings_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("text");
 
-    const QString sendUnreachable = QStringLiteral("Send failed: The network is unreachable");
+    const QString sendUnreachable = QStringLiteral("Błąd wysyłania: Sieć jest nieosiągalna");
     const QString first = QStringLiteral("Błąd przy wysyłaniu ramki UDP - program zostanie zakończony.\r");
     const QString unreachableTail = QStringLiteral("Sprawdź czy komputer posiada stały adres IP\r"
                                                    "i czy lokalna sieć komputerowa jest dostępna\r"
                                                    "(połączenie lokalne jest włączone).");
     QTest::newRow("command socket, network unreachable")
         << false << 10051 << sendUnreachable
-        << first + "Numer błędu: 10051\rOpis błędu:  Send failed: The network is unreachable\r" +
+        << first + "Numer błędu: 10051\rOpis błędu:  Błąd wysyłania: Sieć jest nieosiągalna\r" +
                unreachableTail;
     QTest::newRow("command socket, host unreachable")
-        << false << 10065 << QStringLiteral("Send failed: Host is unreachable")
-        << first + "Numer błędu: 10065\rOpis błędu:  Send failed: Host is unreachable\r" + unreachableTail;
+        << false << 10065 << QStringLiteral("Błąd wysyłania: Komputer docelowy jest nieosiągalny")
+        << first + "Numer błędu: 10065\rOpis błędu:  Błąd wysyłania: Komputer docelowy jest nieosiągalny\r" +
+               unreachableTail;
     QTest::newRow("command socket, other error")
-        << false << 10048 << QStringLiteral("Socket bind failed: Address in use")
-        << first + "Numer błędu: 10048\rOpis błędu:  Socket bind failed: Address in use\r"
+        << false << 10048 << QStringLiteral("Błąd wiązania gniazda z portem: Adres jest już używany")
+        << first + "Numer błędu: 10048\rOpis błędu:  Błąd wiązania gniazda z portem: Adres jest już używany\r"
                    "Sprawdź czy sieć lokalna jest dostępna\ri prawidłowo skonfigurowana.\r";
     QTest::newRow("checker socket, port held by the server")
-        << true << 10048 << QStringLiteral("Socket bind failed: Address in use")
+        << true << 10048 << QStringLiteral("Błąd wiązania gniazda z portem: Adres jest już używany")
         << first + "Przed konfiguracją należy wyłączyć program (serwer) obsługi sprawdzarek\r"
                    "działający na tym samym komputerze.";
     QTest::newRow("checker socket, network unreachable")
         << true << 10051 << sendUnreachable
-        << first + "Numer błędu: 10051\rOpis błędu:  Send failed: The network is unreachable\r" +
+        << first + "Numer błędu: 10051\rOpis błędu:  Błąd wysyłania: Sieć jest nieosiągalna\r" +
                unreachableTail;
     QTest::newRow("checker socket, other error")
-        << true << 10013 << QStringLiteral("Send failed: Permission denied")
-        << first + "Numer błędu: 10013\rOpis błędu:  Send failed: Permission denied\r";
+        << true << 10013 << QStringLiteral("Błąd wysyłania: Brak uprawnień")
+        << first + "Numer błędu: 10013\rOpis błędu:  Błąd wysyłania: Brak uprawnień\r";
 #ifndef _WIN32
     // A port below 1024 without the privilege: the message says how to get it.
-    const QString bindRefused = QStringLiteral("Socket bind failed: Permission denied");
+    const QString bindRefused = QStringLiteral("Błąd wiązania gniazda z portem: Brak uprawnień");
     const QString privilege =
         first +
-        "Numer błędu: 10013\rOpis błędu:  Socket bind failed: Permission denied\r"
+        "Numer błędu: 10013\rOpis błędu:  Błąd wiązania gniazda z portem: Brak uprawnień\r"
         "Port UDP o numerze poniżej 1024 (sprawdzarki używają portu 1001) może otworzyć\r"
         "tylko program z uprawnieniem CAP_NET_BIND_SERVICE.\r"
         "Zainstaluj program z pakietu checkerconf, który nadaje to uprawnienie,\r"

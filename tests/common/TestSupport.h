@@ -90,6 +90,9 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     s.initialCommandPort = 0;
     s.localCommandPort = 0;
     s.localCheckerPort = 0;
+    // The tool of a loopback shop: no address of the machine the tests run on
+    // may decide where a numbering goes.
+    s.thisComputersAddresses = QStringList{QStringLiteral("127.0.0.1")};
     return s;
 }
 

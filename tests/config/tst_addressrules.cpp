@@ -1,5 +1,8 @@
-// The classful acceptance rules, on the value the platform's parser gives.
+// The rules for addresses a technician types: the classful acceptance rules
+// on the value the platform's parser gives, the whole text as the address, the
+// mask's contiguous ones, and the addresses already in use.
 #include "config/AddressRules.h"
+#include "config/SaveRules.h"
 
 #include <QTest>
 
@@ -8,6 +11,10 @@ class TstAddressRules : public QObject {
 private slots:
     void rules_data();
     void rules();
+    void masks_data();
+    void masks();
+    void addressesInUse_data();
+    void addressesInUse();
 };
 
 void TstAddressRules::rules_data()
@@ -36,6 +43,11 @@ void TstAddressRules::rules_data()
     row("10.1", true, true);      // 10.0.0.1
     row("010.1.1.1", true, true); // 8.1.1.1
     row("192.168.1.0x0", false, false);
+    // The parser stops at white space; the whole text would go out to the module.
+    row("10.0.0.9 junk", false, false);
+    row("10.0.0.9 ", false, false);
+    row("10.0.0.9\t1", false, false);
+    row(" 10.0.0.9", false, false);
 }
 
 void TstAddressRules::rules()
@@ -45,6 +57,69 @@ void TstAddressRules::rules()
     QFETCH(bool, computer);
     QCOMPARE(config::IsAcceptableCheckerIp(address), checker);
     QCOMPARE(config::IsAcceptableComputerIp(address), computer);
+}
+
+void TstAddressRules::masks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("contiguous");
+    for (const char* m : {"255.255.255.0", "255.255.255.252", "255.255.255.254", "255.0.0.0", "128.0.0.0",
+                          "255.255.128.0", "255.255.255.128", "0xffffff00"})
+        QTest::newRow(m) << QString::fromLatin1(m) << true;
+    for (const char* m : {"255.0.255.0", "1.2.3.4", "255.255.255.1", "0.255.255.255", "254.255.255.0",
+                          "0.0.0.0", "255.255.255.255", "255.255.255.0 x", "", "abc"})
+        QTest::newRow(m) << QString::fromLatin1(m) << false;
+}
+
+void TstAddressRules::masks()
+{
+    QFETCH(QString, mask);
+    QFETCH(bool, contiguous);
+    QCOMPARE(config::IsContiguousMask(mask), contiguous);
+    // Both saves refuse such a mask with the same text.
+    const std::optional<QString> single = config::SingleSaveRefusal(
+        QStringLiteral("192.168.1.5"), mask, QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.2"));
+    const std::optional<QString> global =
+        config::GlobalSaveRefusal(QStringLiteral("192.168.1.2"), mask, std::nullopt);
+    const std::optional<QString> refused =
+        contiguous ? std::nullopt : std::optional<QString>(QStringLiteral("Błędna maska podsieci"));
+    QCOMPARE(single, refused);
+    QCOMPARE(global, refused);
+}
+
+void TstAddressRules::addressesInUse_data()
+{
+    QTest::addColumn<QString>("newIp");
+    QTest::addColumn<QString>("mac"); // of the checker being given the address
+    QTest::addColumn<QString>("clash");
+
+    const QString mac1 = QStringLiteral("0.36.119.40.17.1");
+    const QString mac2 = QStringLiteral("0.36.119.40.17.2");
+    QTest::newRow("free") << "192.168.77.30" << mac1 << QString();
+    QTest::newRow("this computer, first interface")
+        << "192.168.77.9" << mac1 << "Adres 192.168.77.9 jest adresem tego komputera.";
+    QTest::newRow("this computer, second interface")
+        << "10.0.0.5" << mac1 << "Adres 10.0.0.5 jest adresem tego komputera.";
+    QTest::newRow("this computer, as the parser reads it")
+        << "192.168.77.011" << mac1 << "Adres 192.168.77.011 jest adresem tego komputera.";
+    QTest::newRow("another listed checker")
+        << "192.168.77.21" << mac1 << "Adres 192.168.77.21 ma już sprawdzarka o MAC 0.36.119.40.17.2.";
+    QTest::newRow("the checker's own present address") << "192.168.77.21" << mac2 << QString();
+}
+
+void TstAddressRules::addressesInUse()
+{
+    QFETCH(QString, newIp);
+    QFETCH(QString, mac);
+    QFETCH(QString, clash);
+    DeviceTable devices;
+    devices[1].IP = QStringLiteral("192.168.77.20");
+    devices[1].MAC = QStringLiteral("0.36.119.40.17.1");
+    devices[2].IP = QStringLiteral("192.168.77.21");
+    devices[2].MAC = QStringLiteral("0.36.119.40.17.2");
+    const QStringList own{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.77.9"),
+                          QStringLiteral("10.0.0.5")};
+    QCOMPARE(config::CheckerAddressClash(newIp, mac, devices, own).value_or(QString()), clash);
 }
 
 QTEST_GUILESS_MAIN(TstAddressRules)

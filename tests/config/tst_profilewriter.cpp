@@ -231,31 +231,38 @@ void TstProfileWriter::failures_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("arrivals");
+    QTest::addColumn<int>("modeFrames"); // tries of the mode frame that reached the checker
 
     const Commands all = settingCommands(kAll);
     const QString badCommand = QStringLiteral("Niewłaściwa nazwa/parametr funkcji.");
 
     QTest::newRow("C to SF11 ends the write")
         << QList<AnswerRule>{{"SF11", "C", -1}} << false << 1 << QStringList{badCommand}
-        << expectedArrivals(endingAt(all, "SF11"), false, false);
+        << expectedArrivals(endingAt(all, "SF11"), false, false) << 0;
     QTest::newRow("C to SF20 changes nothing")
         << QList<AnswerRule>{{"SF20", "C", -1}} << false << 0 << QStringList{}
-        << expectedArrivals(repeated(all, "SF20", 3), false, true);
+        << expectedArrivals(repeated(all, "SF20", 3), false, true) << 1;
     QTest::newRow("silent go-on steps")
         << QList<AnswerRule>{{"SU2", "", -1}, {"SF3", "", -1}} << false << 0 << QStringList{}
-        << expectedArrivals(repeated(repeated(all, "SU20", 3), "SF30", 3), false, true);
+        << expectedArrivals(repeated(repeated(all, "SU20", 3), "SF30", 3), false, true) << 1;
     QTest::newRow("C then A: the second try succeeds")
         << QList<AnswerRule>{{"SS1", "C", 1}} << false << 0 << QStringList{}
-        << expectedArrivals(repeated(all, "SS12", 2), false, true);
+        << expectedArrivals(repeated(all, "SS12", 2), false, true) << 1;
     QTest::newRow("F to the server ends before the router")
         << QList<AnswerRule>{{"SDI", "F", -1}} << true << 2 << QStringList{QStringLiteral("Błąd wewnętrzny.")}
-        << expectedArrivals(endingAt(all, "SDI10.0.0.100"), true, false);
+        << expectedArrivals(endingAt(all, "SDI10.0.0.100"), true, false) << 0;
     QTest::newRow("silent routing mode") << QList<AnswerRule>{{"SRM", "", -1}} << false << 4
                                          << QStringList{QStringLiteral("Brak odpowiedzi ze sprawdzarki.")}
-                                         << expectedArrivals(endingAt(all, "SRM1"), false, false);
+                                         << expectedArrivals(endingAt(all, "SRM1"), false, false) << 0;
     QTest::newRow("refused assignment writes nothing")
         << QList<AnswerRule>{{"A", "C", -1}} << true << 1 << QStringList{badCommand}
-        << expectedArrivals({}, true, false);
+        << expectedArrivals({}, true, false) << 0;
+    // A mode that was never acknowledged was never set: the save failed, and the
+    // module is not restarted into a mode it does not have.
+    QTest::newRow("unacknowledged mode frame fails the save")
+        << QList<AnswerRule>{{QByteArray("\x02\x80\x39", 3), QByteArray(), -1}} << true << 4
+        << QStringList{QStringLiteral("Brak odpowiedzi ze sprawdzarki.")}
+        << expectedArrivals(all, true, false) << 1;
 }
 
 void TstProfileWriter::failures()
@@ -276,7 +283,7 @@ void TstProfileWriter::failures()
     QCOMPARE(::arrivals(f.lan, sim::LogEntry::Channel::Module), arrivals);
     QCOMPARE(f.checker->restartCount(), restarted ? 1 : 0);
     // The mode frame belongs to a complete write.
-    QCOMPARE(::arrivals(f.lan, sim::LogEntry::Channel::Checker).size(), restarted ? 1 : 0);
+    QTEST(static_cast<int>(::arrivals(f.lan, sim::LogEntry::Channel::Checker).size()), "modeFrames");
 }
 
 void TstProfileWriter::silentModule()

@@ -128,7 +128,7 @@ struct Shop {
             offScreenBeforeRefreshMs =
                 dialog->isVisible() ? -1 : hideWatch.clock.elapsed() - hideWatch.hiddenAt;
         };
-        MainWindowAccess access{refresh, [this] { return selectedSlot; }, &mainWindow};
+        MainWindowAccess access{refresh, [this] { return selectedSlot; }, &mainWindow, {}};
         dialog = std::make_unique<TForm2>(*engine, access, &mainWindow);
         dialog->installEventFilter(&hideWatch);
         QObject::connect(dialog.get(), &QDialog::finished, dialog.get(), [this] { closed = true; });
@@ -427,15 +427,33 @@ void TstConfigurationDialog::keys()
     shop.prepareGlobal();
     for (QCheckBox* box : {d.cbZmien1, d.cbZmien2, d.cbZmien3})
         box->setChecked(false);
-    QVERIFY(shop.exec([&] {
+    bool openAfterRefusal = false;
+    QVERIFY(!shop.exec([&] {
         d.mSubnet->field(2)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        // With "Cofnij" hidden by the save, Escape leaves the dialog open.
+        openAfterRefusal = d.isVisible();
+        // Refused before anything was sent: Escape still cancels.
         QTest::keyClick(d.mSubnet->field(2), Qt::Key_Escape);
     }));
+    QVERIFY(openAfterRefusal);
     QCOMPARE(shop.trail, QStringList{QStringLiteral("box: Brak danych do zapisania")});
-    QVERIFY(d.Button2->isHidden());
+    QVERIFY(!d.Button2->isHidden());
     QVERIFY(!shop.stuck);
+
+    // Once a write has begun, "Cofnij" is gone and Escape leaves the dialog as it is.
+    shop.trail.clear();
+    d.cbZmien1->setChecked(true);
+    d.mIPSerw->setIPString(QStringLiteral("10.9.9.101"));
+    bool hiddenWhileWriting = false;
+    shop.reporter.onStep = [&] {
+        if (!hiddenWhileWriting) {
+            hiddenWhileWriting = d.Button2->isHidden();
+            QTest::keyClick(d.mSubnet->field(2), Qt::Key_Escape);
+        }
+    };
+    QVERIFY(!shop.save());
+    QVERIFY(hiddenWhileWriting);
+    QCOMPARE(shop.trail, QStringList{QStringLiteral("refresh")});
 }
 
 void TstConfigurationDialog::tabOrderAsAScreenReaderHearsIt_data()
@@ -524,6 +542,10 @@ void TstConfigurationDialog::singleValidation_data()
     QTest::newRow("mask zero") << ip << zero << ones << ones << QStringLiteral("Błędna maska podsieci");
     QTest::newRow("mask all ones") << ip << ones << router << server
                                    << QStringLiteral("Błędna maska podsieci");
+    QTest::newRow("mask with a gap in its ones")
+        << ip << QStringLiteral("255.0.255.0") << router << server << QStringLiteral("Błędna maska podsieci");
+    QTest::newRow("mask not a mask") << ip << QStringLiteral("1.2.3.4") << router << server
+                                     << QStringLiteral("Błędna maska podsieci");
     QTest::newRow("router before server")
         << ip << mask << zero << zero << QStringLiteral("Błędny numer IP routera");
     QTest::newRow("server all ones") << ip << mask << router << ones
@@ -546,9 +568,18 @@ void TstConfigurationDialog::singleValidation()
     d.mRIP->setIPString(router);
     d.mIPSerw->setIPString(server);
 
-    QVERIFY(shop.save()); // the dialog stays open for a correction
+    // The dialog stays open for a correction, and "Cofnij" still cancels it.
+    bool openForCorrection = false;
+    bool cofnijShown = false;
+    QVERIFY(!shop.exec([&] {
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        openForCorrection = d.isVisible();
+        cofnijShown = d.Button2->isVisible();
+        QTest::mouseClick(d.Button2, Qt::LeftButton);
+    }));
+    QVERIFY(openForCorrection);
+    QVERIFY(cofnijShown);
     QCOMPARE(shop.trail, QStringList{QStringLiteral("box: ") + message});
-    QVERIFY(d.Button2->isHidden());
     QVERIFY(d.pbZapis->isHidden());
     QVERIFY(shop.moduleReceived(kTwoLineMac).isEmpty());
 }
@@ -567,6 +598,12 @@ void TstConfigurationDialog::globalValidation_data()
     // Mask first, then server, then router; only ticked boxes are checked.
     QTest::newRow("as opened: mask first") << QList<bool>{true, true, true} << QStringList{zero, zero, zero}
                                            << QStringLiteral("Błędna maska podsieci");
+    QTest::newRow("mask with a gap in its ones")
+        << QList<bool>{true, true, true} << QStringList{server, QStringLiteral("255.0.255.0"), router}
+        << QStringLiteral("Błędna maska podsieci");
+    QTest::newRow("mask not a mask") << QList<bool>{false, true, false}
+                                     << QStringList{server, QStringLiteral("1.2.3.4"), router}
+                                     << QStringLiteral("Błędna maska podsieci");
     QTest::newRow("server before router") << QList<bool>{true, true, true} << QStringList{ones, mask, zero}
                                           << QStringLiteral("Błędny numer IP serwera sprawdzarek");
     QTest::newRow("router") << QList<bool>{true, true, true} << QStringList{server, mask, ones}
@@ -594,7 +631,13 @@ void TstConfigurationDialog::globalValidation()
         fields[i].second->setIPString(values[i]);
     }
 
-    QVERIFY(shop.save());
+    bool cofnijShown = false;
+    QVERIFY(!shop.exec([&] {
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        cofnijShown = d.Button2->isVisible();
+        QTest::keyClick(d.Button1, Qt::Key_Escape);
+    }));
+    QVERIFY(cofnijShown);
     QCOMPARE(shop.trail, QStringList{QStringLiteral("box: ") + message});
     QVERIFY(shop.lan.log().isEmpty());
 }
@@ -667,31 +710,38 @@ void TstConfigurationDialog::singleSave()
 
 void TstConfigurationDialog::singleFailure_data()
 {
+    QTest::addColumn<QString>("mac");
     QTest::addColumn<QList<AnswerRule>>("rules");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<QStringList>("trail");
 
-    QTest::newRow("login denied") << QList<AnswerRule>{{"L", "D", -1}} << true
+    QTest::newRow("login denied") << kTwoLineMac << QList<AnswerRule>{{"L", "D", -1}} << true
                                   << QStringList{
                                          QStringLiteral("writer: Brak dostępu - prawdopodobnie złe hasło."),
                                          QStringLiteral("box: ") + kNotSaved, QStringLiteral("refresh")};
-    QTest::newRow("write stopped") << QList<AnswerRule>{{"SF11", "C", -1}} << true
+    QTest::newRow("write stopped") << kTwoLineMac << QList<AnswerRule>{{"SF11", "C", -1}} << true
                                    << QStringList{
                                           QStringLiteral("writer: Niewłaściwa nazwa/parametr funkcji."),
                                           QStringLiteral("box: ") + kNotSaved, QStringLiteral("refresh")};
-    QTest::newRow("no selected row") << QList<AnswerRule>{} << false
+    QTest::newRow("no selected row") << kTwoLineMac << QList<AnswerRule>{} << false
                                      << QStringList{QStringLiteral("box: ") + kNotSaved,
                                                     QStringLiteral("refresh")};
+    // A mode the checker never acknowledged was never set.
+    QTest::newRow("mode frame unacknowledged")
+        << kModeCapableMac << QList<AnswerRule>{{QByteArray("\x02\x80\x39", 3), QByteArray(), -1}} << true
+        << QStringList{QStringLiteral("writer: Brak odpowiedzi ze sprawdzarki."),
+                       QStringLiteral("box: ") + kNotSaved, QStringLiteral("refresh")};
 }
 
 void TstConfigurationDialog::singleFailure()
 {
+    QFETCH(QString, mac);
     QFETCH(QList<AnswerRule>, rules);
     QFETCH(bool, selected);
     Shop shop;
     QVERIFY(shop.ready);
-    shop.prepareSingle(kTwoLineMac);
-    shop.answerWith(kTwoLineMac, rules);
+    shop.prepareSingle(mac);
+    shop.answerWith(mac, rules);
     if (!selected)
         shop.selectedSlot = 0;
     QVERIFY(!shop.save());
@@ -699,8 +749,8 @@ void TstConfigurationDialog::singleFailure()
     QTEST(shop.trail, "trail");
     QVERIFY(shop.dialog->isHidden());
     QVERIFY(shop.dialog->Button2->isHidden());
-    QVERIFY(!shop.moduleReceived(kTwoLineMac).contains("E"));
-    QCOMPARE(shop.checker(kTwoLineMac)->restartCount(), 0);
+    QVERIFY(!shop.moduleReceived(mac).contains("E"));
+    QCOMPARE(shop.checker(mac)->restartCount(), 0);
 }
 
 void TstConfigurationDialog::globalSave_data()
@@ -858,7 +908,7 @@ void TstConfigurationDialog::detectionButton()
     RecordingReporter reporter;
     Engine engine(reporter);
     QWidget mainWindow;
-    TForm2 dialog(engine, MainWindowAccess{[] {}, [] { return 0; }, &mainWindow}, &mainWindow);
+    TForm2 dialog(engine, MainWindowAccess{[] {}, [] { return 0; }, &mainWindow, {}}, &mainWindow);
     dialog.CommandLineParameters = parameters;
     dialog.systemSettings = [registryFails] {
         auto system = std::make_unique<platform::MemorySystemSettings>();

@@ -10,7 +10,8 @@
 // bound on this machine the moved checker falls silent and leaves the list.
 // That it then answers from wherever it was sent is shown by bringing it back
 // onto loopback with the same assignment by MAC, which reaches a checker
-// whatever its address.
+// whatever its address. Since the moved checker falls silent, the dialogs tell
+// the technician after their refresh that it does not answer at its new address.
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
@@ -50,6 +51,14 @@ AnswerRule onAssignment(const sim::CheckerConfig& c, const QByteArray& answer, i
     return {"A" + c.mac.toLatin1(), answer, times};
 }
 
+// This computer's address on the shop's cable, beside loopback.
+const QString kThisComputer = QStringLiteral("192.168.77.9");
+
+QString notAnswering(const QString& mac, const QString& ip)
+{
+    return QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2.").arg(mac, ip);
+}
+
 QByteArray assignment(const QString& mac, const QString& ip)
 {
     return "A" + mac.toLatin1() + "//" + ip.toLatin1();
@@ -78,6 +87,9 @@ struct Shop : LanFixture {
     explicit Shop(const QList<sim::CheckerConfig>& checkers, int replyTimeoutMs = 150)
         : LanFixture(checkers, replyTimeoutMs)
     {
+        EngineSettings settings = engine->settings();
+        settings.thisComputersAddresses = QStringList{QStringLiteral("127.0.0.1"), kThisComputer};
+        engine = std::make_unique<Engine>(reporter, settings);
         engine->RunDiscoveryCycle();
         // The acknowledgements of the type answers are still on their way.
         if (!QTest::qWaitFor([this] { return acknowledgementsInFlight() == 0; }))
@@ -318,7 +330,10 @@ void TstIpDialogs::enterSavesFromTheAddressField()
     QTest::keyClicks(field->field(1), QStringLiteral("10"));
     QCOMPARE(field->field(1)->text(), QStringLiteral("10"));
     typeAddress(field, QStringLiteral("10.20.30.40"));
+    BoxCloser box;
+    box.arm();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(box.text, notAnswering(c.mac, QStringLiteral("10.20.30.40")));
     QCOMPARE(shop.assignmentsSent(), QList<QByteArray>{assignment(c.mac, QStringLiteral("10.20.30.40"))});
     QCOMPARE(shop.refreshes, 1);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -333,6 +348,11 @@ void TstIpDialogs::refusedAddressSendsNothing_data()
     QTest::newRow("change IP: loopback") << Which::ChangeIp << "127.0.0.1" << kBadCheckerIp;
     QTest::newRow("change IP: subnet broadcast") << Which::ChangeIp << "192.168.1.255" << kBadCheckerIp;
     QTest::newRow("change IP: empty part") << Which::ChangeIp << "10..1.1" << kBadCheckerIp;
+    QTest::newRow("change IP: this computer's address")
+        << Which::ChangeIp << kThisComputer << "Adres 192.168.77.9 jest adresem tego komputera.";
+    QTest::newRow("change IP: this computer's address, octal")
+        << Which::ChangeIp << "192.168.77.011"
+        << "Adres 192.168.77.011 jest adresem tego komputera.";
     QTest::newRow("number all: first opening") << Which::NumberAll << "" << kBadStartingIp;
     QTest::newRow("number all: network address") << Which::NumberAll << "192.168.1.0" << kBadStartingIp;
 }
@@ -478,7 +498,10 @@ void TstIpDialogs::changeIpAssignment()
     QCOMPARE(shop.addressOf(c), moved ? typed : c.ip);
     QCOMPARE(shop.addressOf(other), other.ip);
     if (message.isEmpty()) {
-        QVERIFY(!box.seen);
+        // The refresh does not find it there: moved off loopback, or never moved.
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, notAnswering(c.mac, typed));
+        QCOMPARE(box.parent.data(), static_cast<QWidget*>(dialog.get()));
         QCOMPARE(shop.refreshes, 1);
         QVERIFY(shop.dialogShownDuringRefresh);
         QVERIFY(!dialog->isVisible());
@@ -510,12 +533,17 @@ void TstIpDialogs::changeIpTypedWithItsDots()
     QCOMPARE(field->IPString(), typed);
     QVERIFY(field->field(4)->hasFocus());
 
+    // Moved off loopback, it does not answer there, and the technician is told so.
+    BoxCloser box;
+    box.arm();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     QCOMPARE(shop.assignmentsSent(), QList<QByteArray>{assignment(c.mac, typed)});
     QVERIFY(shop.everyAssignmentBroadcast());
     QCOMPARE(shop.addressOf(c), typed);
     QCOMPARE(shop.refreshes, 1);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, notAnswering(c.mac, typed));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
@@ -529,6 +557,8 @@ void TstIpDialogs::changeIpBlocksBeforeTheRefresh()
     shop.engine->RunDiscoveryCycle();
     auto dialog = shop.open(Which::ChangeIp);
     typeAddress(addressField(*dialog), QStringLiteral("10.20.30.40"));
+    BoxCloser box;
+    box.arm();
     // The buttons stay live while the assignment waits for its answers.
     bool buttonsLive = false;
     QObject::connect(&shop.lan, &sim::SimulatedLan::logged, dialog.get(),
@@ -547,7 +577,10 @@ void TstIpDialogs::movedCheckerAnswersFromItsNewAddress()
     auto dialog = shop.open(Which::ChangeIp, 2);
     QCOMPARE(shop.engine->Devices[2].MAC, c.mac);
     typeAddress(addressField(*dialog), QStringLiteral("10.20.30.40"));
+    BoxCloser box;
+    box.arm();
     QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+    QCOMPARE(box.text, notAnswering(c.mac, QStringLiteral("10.20.30.40")));
     QCOMPARE(shop.addressOf(c), QStringLiteral("10.20.30.40"));
     QCOMPARE(shop.listed(), QStringList{QStringLiteral("127.0.0.3")});
 
@@ -578,6 +611,11 @@ void TstIpDialogs::numberAllWalksTheTable_data()
         << "10.0.0.254" << QStringList{"10.0.0.254", "10.0.0.255", "10.0.0.1", "10.0.0.2"};
     QTest::newRow("numbered as the platform formats it")
         << "010.1.1.7" << QStringList{"8.1.1.7", "8.1.1.8", "8.1.1.9", "8.1.1.10"};
+    // Past this computer's own address as well: a checker there would cut it off.
+    QTest::newRow("passes over this computer's address")
+        << "192.168.77.8" << QStringList{"192.168.77.8", "192.168.77.10", "192.168.77.11", "192.168.77.12"};
+    QTest::newRow("starts past this computer's address")
+        << "192.168.77.9" << QStringList{"192.168.77.10", "192.168.77.11", "192.168.77.12", "192.168.77.13"};
 }
 
 void TstIpDialogs::numberAllWalksTheTable()
@@ -591,13 +629,18 @@ void TstIpDialogs::numberAllWalksTheTable()
         tableOrder << shop.engine->Devices[slot].MAC;
     auto dialog = shop.open(Which::NumberAll);
     typeAddress(addressField(*dialog), start);
+    BoxCloser box;
+    box.arm();
     QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
 
     QList<QByteArray> expected;
+    QStringList unanswered;
     for (int i = 0; i < 4; ++i) {
         expected << assignment(tableOrder[i], given[i]);
+        unanswered << notAnswering(tableOrder[i], given[i]);
         QCOMPARE(shop.lan.checkerByMac(tableOrder[i])->ip(), given[i]);
     }
+    QCOMPARE(box.text, unanswered.join(QLatin1Char('\n')));
     QCOMPARE(shop.assignmentsSent(), expected);
     QVERIFY(shop.everyAssignmentBroadcast());
     QCOMPARE(shop.refreshes, 1);
@@ -659,7 +702,10 @@ void TstIpDialogs::numberAllNeverNumbersTheLastSlot()
     }
     auto dialog = shop.open(Which::NumberAll);
     typeAddress(addressField(*dialog), QStringLiteral("192.168.1.1"));
+    BoxCloser box;
+    box.arm();
     QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+    QCOMPARE(box.text.count(QLatin1Char('\n')), kSlotCount - 2); // none of them answers
 
     const QList<QByteArray> sent = shop.assignmentsSent();
     QCOMPARE(sent.size(), kSlotCount - 1);
@@ -679,7 +725,10 @@ void TstIpDialogs::numberAllKeepsTheStartingAddress()
     QTest::mouseClick(form5.bCofnij, Qt::LeftButton);
     form5.open();
     QCOMPARE(form5.IPPoczatkowe->IPString(), QStringLiteral("10.1.1.5"));
+    BoxCloser box;
+    box.arm();
     QTest::mouseClick(form5.bZapisz, Qt::LeftButton);
+    QVERIFY(box.seen);
     QCOMPARE(shop.addressOf(c), QStringLiteral("10.1.1.5"));
     form5.open();
     QCOMPARE(form5.IPPoczatkowe->IPString(), QStringLiteral("10.1.1.5"));

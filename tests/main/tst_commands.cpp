@@ -134,12 +134,15 @@ private slots:
     void globalSaveRefusedWhileACheckerIsUnreachable();
     void globalSaveOpensTheDialogForEveryChecker();
     void boxOverADialogBelongsToIt();
+    void nothingReachesRestartingModulesAfterASave_data();
+    void nothingReachesRestartingModulesAfterASave();
     void aWholeJobOnTheBuiltInShop();
     void statusLineTellsHowEachJobEnded_data();
     void statusLineTellsHowEachJobEnded();
     void commandWithoutACheckerSaysWhatToDo_data();
     void commandWithoutACheckerSaysWhatToDo();
     void numberingShowsItsProgress();
+    void numberingOnTheBuiltInShopPassesOverThisComputer();
 };
 
 void TstCommands::initTestCase()
@@ -199,8 +202,12 @@ void TstCommands::changeIpWithTheKeyboardAlone_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("Space, address taken") << int(Qt::Key_Space) << "10\t20\t30\t40"
-                                          << "10.20.30.40" << QString();
+    // Taken, and gone from loopback with it: the refresh afterwards does not
+    // find the checker at its new address, and the technician is told so.
+    QTest::newRow("Space, address taken")
+        << int(Qt::Key_Space) << "10\t20\t30\t40"
+        << "10.20.30.40"
+        << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.20.30.40.").arg(kMac2);
     // The shop lives on loopback, and a 127.x address is no checker's. Three
     // digits move on to the next field by themselves.
     QTest::newRow("Enter, address refused") << int(Qt::Key_Return) << "1270\t0\t9"
@@ -215,6 +222,7 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     QFETCH(QString, typed);
     QFETCH(QString, address);
     QFETCH(QString, refusal);
+    const bool taken = refusal.startsWith(QStringLiteral("Sprawdzarka"));
 
     Shop shop({checkerAt(2), checkerAt(3)});
     QVERIFY(shop.ready);
@@ -260,8 +268,9 @@ void TstCommands::changeIpWithTheKeyboardAlone()
             assignments << e.payload;
         }
     }
-    if (refusal.isEmpty()) {
-        QVERIFY(!box.done);
+    if (taken) {
+        QVERIFY(box.done);
+        QCOMPARE(boxText, refusal);
         QVERIFY(assignments.contains("A" + kMac2.toLatin1() + "//10.20.30.40"));
         QCOMPARE(shop.lan.checkerByMac(kMac2)->ip(), QStringLiteral("10.20.30.40"));
     } else {
@@ -489,6 +498,58 @@ void TstCommands::boxOverADialogBelongsToIt()
     QCOMPARE(echoesAfterBox, 1); // no refresh under the open dialog
 }
 
+void TstCommands::nothingReachesRestartingModulesAfterASave_data()
+{
+    QTest::addColumn<bool>("global");
+    QTest::newRow("one checker") << false;
+    QTest::newRow("every checker") << true;
+}
+
+// The dialog hides while the restarted modules come back; the main window is
+// active again meanwhile, and its activation must not send the echo request
+// into that wait. Measured on the wire, from what the modules received.
+void TstCommands::nothingReachesRestartingModulesAfterASave()
+{
+    QFETCH(bool, global);
+    sim::SimulatedLan lan;
+    lan.addChecker(configured(2));
+    lan.addChecker(configured(3));
+    QVERIFY(lan.start());
+    EngineSettings settings = fastSettings(lan);
+    settings.saveSettleWaitMs = 400;
+    TForm1 form(settings);
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.lvIP->topLevelItemCount() == 2 && form.lvIP->isEnabled(); }));
+    form.lvIP->setCurrentItem(form.lvIP->topLevelItem(0));
+    form.lvIP->topLevelItem(0)->setSelected(true);
+    OnModal<TForm2> user([&](TForm2* d) {
+        // Only the server, in either mode: the global one's mask and router open empty.
+        for (QCheckBox* change : {d->cbZmien2, d->cbZmien3})
+            change->setChecked(false);
+        d->mIPSerw->setIPString(QStringLiteral("10.9.9.101"));
+        d->Button1->click();
+    });
+    QTest::mouseClick(global ? form.bUstawWsz : form.bUstaw, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !form.Form2->isVisible() && form.lvIP->isEnabled() && form.lvIP->topLevelItemCount() == 2, 10000);
+
+    const QList<sim::LogEntry> log = lan.log();
+    qsizetype lastRestart = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].direction == sim::LogEntry::Direction::Received && log[i].payload == "E")
+            lastRestart = i;
+    }
+    QVERIFY(lastRestart >= 0);
+    qsizetype next = lastRestart + 1;
+    while (next < log.size() && log[next].direction != sim::LogEntry::Direction::Received)
+        ++next;
+    QVERIFY2(next < log.size(), "the list was never refreshed");
+    QCOMPARE(log[next].payload, QByteArray("X"));
+    const qint64 quietMs = log[lastRestart].time.msecsTo(log[next].time);
+    QVERIFY2(quietMs >= settings.saveSettleWaitMs, qPrintable(QStringLiteral("%1 ms").arg(quietMs)));
+}
+
 // A technician's whole job in the window on the shop built into the program:
 // one address changed, every checker numbered, the erroneous module repaired,
 // one checker configured with the detected network, then all of them; the
@@ -647,13 +708,17 @@ void TstCommands::statusLineTellsHowEachJobEnded_data()
 
     const QByteArray assignTo2 = "A" + kMac2.toLatin1();
     const QString denied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
-    QTest::newRow("address changed") << Job::ChangeIp << QList<sim::AnswerRule>{}
-                                     << "Nadano adres 10.20.30.40 sprawdzarce o MAC " + kMac2;
+    // Moved checkers fall silent on loopback: the refresh after the job does not
+    // find them at their new addresses, and that is how the job ended.
+    QTest::newRow("address changed, silent there")
+        << Job::ChangeIp << QList<sim::AnswerRule>{}
+        << "Sprawdzarka " + kMac2 + " nie odpowiada pod nowym adresem 10.20.30.40";
     QTest::newRow("address refused by the module")
         << Job::ChangeIp << QList<sim::AnswerRule>{{assignTo2, "D", -1}}
         << "Nie nadano adresu 10.20.30.40 sprawdzarce o MAC " + kMac2 + ": " + denied;
-    QTest::newRow("every checker numbered")
-        << Job::NumberAll << QList<sim::AnswerRule>{} << "Ponumerowano 2 z 2 sprawdzarek: 10.1.1.1–10.1.1.2";
+    QTest::newRow("every checker numbered, silent there")
+        << Job::NumberAll << QList<sim::AnswerRule>{}
+        << "Ponumerowano 0 z 2 sprawdzarek; bez odpowiedzi pod nowym adresem: 10.1.1.1, 10.1.1.2";
     QTest::newRow("numbering stopped at the second")
         << Job::NumberAll << QList<sim::AnswerRule>{{assignTo2, "D", -1}}
         << "Ponumerowano 1 z 2 sprawdzarek: 10.1.1.1; nieudane: 127.0.0.2 (" + denied + ")";
@@ -785,6 +850,7 @@ void TstCommands::numberingShowsItsProgress()
 {
     Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)}, 150);
     QVERIFY(shop.ready);
+    Technician technician; // closes the box naming the checkers silent at their new addresses
     QStringList seen, heardInMainWindow;
     bool saveEverEnabled = false;
     QSize idleSize, busySize;
@@ -829,7 +895,54 @@ void TstCommands::numberingShowsItsProgress()
     QVERIFY(busySize.height() > idleSize.height());
     QCOMPARE(shop.form->Form5->size(), idleSize);
     QVERIFY(shop.form->Form5->bZapisz->isEnabled());
-    QCOMPARE(jobLine(*shop.form), QStringLiteral("Ponumerowano 3 z 3 sprawdzarek: 10.1.1.1–10.1.1.3"));
+    // Moved off loopback, none of them answers at its new address.
+    QTRY_COMPARE(jobLine(*shop.form),
+                 QStringLiteral("Ponumerowano 0 z 3 sprawdzarek; bez odpowiedzi pod nowym adresem: "
+                                "10.1.1.1, 10.1.1.2, 10.1.1.3"));
+    QTRY_COMPARE(technician.boxes.size(), 1);
+}
+
+// On the built-in shop's network a numbered checker answers at its new
+// address: the numbering passes over this computer's, no checker is reported
+// silent, and the list shows them where they now are.
+void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
+{
+    QList<sim::CheckerConfig> checkers;
+    for (int octet : {20, 21, 22}) {
+        sim::CheckerConfig c = checkerAt(octet);
+        c.ip = QStringLiteral("192.168.1.%1").arg(octet);
+        checkers << c;
+    }
+    SimulatedShop simulated(checkers);
+    QString error;
+    QVERIFY2(simulated.start(&error), qPrintable(error));
+    TForm1 form(simulated.settings(fastTiming(150)));
+    const auto listed = [&form] {
+        QSet<QString> shown;
+        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
+            shown << form.lvIP->topLevelItem(row)->text(0);
+        return form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() && form.isActiveWindow()
+                   ? shown
+                   : QSet<QString>();
+    };
+    form.show();
+    QTRY_COMPARE(listed(), (QSet<QString>{"192.168.1.20", "192.168.1.21", "192.168.1.22"}));
+    Technician technician;
+    OnModal<TForm5> user([](TForm5* d) {
+        d->IPPoczatkowe->setIPString(SimulatedShop::kComputerAddress);
+        d->bZapisz->click();
+    });
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTRY_VERIFY(user.done);
+    QTRY_VERIFY(!form.Form5->isVisible());
+    const QSet<QString> numbered{"192.168.1.3", "192.168.1.4", "192.168.1.5"};
+    QTRY_COMPARE(listed(), numbered);
+    QSet<QString> where;
+    for (const sim::SimulatedChecker* c : simulated.lan().checkers())
+        where << c->ip();
+    QCOMPARE(where, numbered);
+    QCOMPARE(jobLine(form), QStringLiteral("Ponumerowano 3 z 3 sprawdzarek: 192.168.1.3–192.168.1.5"));
+    QCOMPARE(technician.boxes, QStringList());
 }
 
 QTEST_MAIN(TstCommands)

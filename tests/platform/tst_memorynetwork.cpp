@@ -112,7 +112,8 @@ void TstMemoryNetwork::send()
     QVERIFY(got.isEmpty());
     if (error != 0) {
         QCOMPARE(failures[0][0].toInt(), error);
-        QCOMPARE(failures[0][1].toString(), QStringLiteral("Send failed: ") + platform::wsaErrorText(error));
+        QCOMPARE(failures[0][1].toString(),
+                 QStringLiteral("Błąd wysyłania: ") + platform::wsaErrorText(error));
     }
     QTRY_COMPARE(got.size(), heard.size());
     QTest::qWait(5);
@@ -156,7 +157,7 @@ void TstMemoryNetwork::aPortHeldIsRefused()
     QVERIFY(!second->send("x", QStringLiteral("192.168.1.20"), 1001));
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures[0][0].toInt(), platform::kWsaAddressInUse);
-    QVERIFY(failures[0][1].toString().startsWith(QStringLiteral("Socket bind failed: ")));
+    QVERIFY(failures[0][1].toString().startsWith(QStringLiteral("Błąd wiązania gniazda z portem: ")));
     QVERIFY(network.bind(QStringLiteral("192.168.1.20"), 1001, &network));
     int error = 0;
     QVERIFY(!network.bind(QStringLiteral("192.168.1.20"), 1001, &network, &error));
