@@ -10,6 +10,7 @@
 #include "config/ModuleMaintenance.h"
 #include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
+#include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
 
 #include <QApplication>
@@ -168,6 +169,7 @@ void TForm1::buildControls()
     lvIP->setPalette(m_listPalettes[0]);
 
     lvIP->setAccessibleName(QStringLiteral("Lista sprawdzarek"));
+    m_listPainter = new controls::FramePainter(lvIP->viewport());
 
     bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
@@ -235,6 +237,8 @@ void TForm1::buildStatusLine()
     }
     m_listStatus->setObjectName(QStringLiteral("listStatus"));
     m_jobStatus->setObjectName(QStringLiteral("jobStatus"));
+    m_listStatusPainter = new controls::FramePainter(m_listStatus);
+    m_jobStatusPainter = new controls::FramePainter(m_jobStatus);
     bar->addWidget(lines, 1);
 }
 
@@ -242,9 +246,12 @@ void TForm1::setStatus(QLabel* line, const QString& text)
 {
     if (line->text() == text)
         return;
-    // The label tells assistive technology that its name changed.
-    line->setText(text);
-    line->setToolTip(text);
+    // A refresh changes the line for every checker; it is painted with the next frame.
+    (line == m_listStatus ? m_listStatusPainter : m_jobStatusPainter)->change([&] {
+        // The label tells assistive technology that its name changed.
+        line->setText(text);
+        line->setToolTip(text);
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -735,9 +742,11 @@ void TForm1::stepProgress()
 
 void TForm1::setRowType(int row, const QString& text)
 {
-    if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
-        item->setText(TypeColumn, text);
-    fitTypeColumn(row);
+    m_listPainter->change([&] {
+        if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
+            item->setText(TypeColumn, text);
+        fitTypeColumn(row);
+    });
 }
 
 void TForm1::checkerStarted(int number, int count, const QString& ip)
