@@ -27,6 +27,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
@@ -189,6 +190,7 @@ void scriptJob(PlainScript& script, const EngineSettings& timing, const QByteArr
 struct Side {
     QList<double> wall;
     QList<double> cpu;
+    QList<double> mainThreadCpu;
     qint64 sent = 0; // datagrams, in the last job
     ShopThread::Counts received;
 };
@@ -219,6 +221,10 @@ int main(int argc, char* argv[])
             out << "the accessibility bus did not start (is at-spi2-core installed?)\n";
     }
     QApplication app(argc, argv);
+    // Qt asks the system's proxy settings, in a thread of its own, whenever a
+    // socket is bound to an address off loopback, and the shop binds two for
+    // every checker that moves. That thread's time would count as the tool's.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     const int count = std::clamp(argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 253, 1, 253);
     const int rounds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
 
@@ -259,6 +265,7 @@ int main(int argc, char* argv[])
         const qint64 sent0 = udpDatagramsSent();
         const double shopCpu0 = shopThread.cpuSeconds();
         const double cpu0 = processCpuSeconds();
+        const double mainCpu0 = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         job();
@@ -267,6 +274,7 @@ int main(int argc, char* argv[])
         // Everything this process spent but the shop's thread: the window's
         // thread and whatever threads Qt runs for it (the accessibility bus).
         side.cpu << ((processCpuSeconds() - cpu0) - (shopThread.cpuSeconds() - shopCpu0)) * 1000;
+        side.mainThreadCpu << (threadCpuSeconds() - mainCpu0) * 1000;
         settle(shopThread);
         side.received = shopThread.received() - before;
         side.sent = udpDatagramsSent() - sent0 - side.received.answers;
@@ -303,7 +311,10 @@ int main(int argc, char* argv[])
         << QString::number(median(ratios), 'f', 3) << " (target 1.10)\n"
         << "tool CPU: " << QString::number(median(tool.cpu), 'f', 0) << " ms, "
         << QString::number(median(tool.cpu) / median(tool.wall) * 100, 'f', 1)
-        << " % of wall (target 10 %); script CPU: " << QString::number(median(plain.cpu), 'f', 0) << " ms, "
+        << " % of wall (target 10 %), of which the window's own thread "
+        << QString::number(median(tool.mainThreadCpu), 'f', 0)
+        << " ms and Qt's other threads (X events, the accessibility bus) the rest;"
+        << " script CPU: " << QString::number(median(plain.cpu), 'f', 0) << " ms, "
         << QString::number(median(plain.cpu) / median(plain.wall) * 100, 'f', 1) << " %\n";
     return 0;
 }

@@ -31,7 +31,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -66,6 +65,50 @@ constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
 constexpr int kButtonColumnX = 397;
 constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
+
+// The status bar's lines, one under the other, each a line of text high and
+// as wide as the bar. Laid out by hand at a fixed size each: in a layout, every
+// new text of a label makes the layout measure all of them again, and a
+// refresh gives a line a new text for every checker.
+class StatusLines : public QWidget {
+public:
+    explicit StatusLines(QWidget* parent) : QWidget(parent) {}
+
+    QLabel* addLine()
+    {
+        auto* line = new QLabel(this);
+        line->setTextFormat(Qt::PlainText);
+        line->setText(QStringLiteral("Ąg"));
+        m_lineHeight = std::max({m_lineHeight, line->fontMetrics().height(), line->sizeHint().height()});
+        line->clear();
+        m_lines << line;
+        updateGeometry();
+        return line;
+    }
+
+    QSize sizeHint() const override
+    {
+        return {kSide * 2, static_cast<int>(m_lines.size()) * m_lineHeight + kBottom};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int width = std::max(0, this->width() - kSide * 2);
+        for (int i = 0; i < m_lines.size(); ++i) {
+            m_lines[i]->setFixedSize(width, m_lineHeight);
+            m_lines[i]->move(kSide, i * m_lineHeight);
+        }
+    }
+
+private:
+    static constexpr int kSide = 2;
+    static constexpr int kBottom = 2;
+    QList<QLabel*> m_lines;
+    int m_lineHeight = 0;
+};
 
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
@@ -169,7 +212,6 @@ void TForm1::buildControls()
     lvIP->setPalette(m_listPalettes[0]);
 
     lvIP->setAccessibleName(QStringLiteral("Lista sprawdzarek"));
-    m_listPainter = new controls::FramePainter(lvIP->viewport());
 
     bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
@@ -223,18 +265,11 @@ void TForm1::buildStatusLine()
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setAccessibleName(QStringLiteral("Pasek stanu"));
     bar->setSizeGripEnabled(true);
-    auto* lines = new QWidget(bar);
-    auto* layout = new QVBoxLayout(lines);
-    layout->setContentsMargins(2, 0, 2, 2);
-    layout->setSpacing(0);
-    for (QLabel** line : {&m_listStatus, &m_jobStatus}) {
-        *line = new QLabel(lines);
-        // A long outcome must not widen the window; the whole text is in the tooltip.
-        (*line)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        (*line)->setMinimumHeight((*line)->fontMetrics().height());
-        (*line)->setTextFormat(Qt::PlainText);
-        layout->addWidget(*line);
-    }
+    // A long outcome must not widen the window: the lines keep the bar's width,
+    // and the whole text is in the tooltip.
+    auto* lines = new StatusLines(bar);
+    m_listStatus = lines->addLine();
+    m_jobStatus = lines->addLine();
     m_listStatus->setObjectName(QStringLiteral("listStatus"));
     m_jobStatus->setObjectName(QStringLiteral("jobStatus"));
     m_listStatusPainter = new controls::FramePainter(m_listStatus);
@@ -742,11 +777,10 @@ void TForm1::stepProgress()
 
 void TForm1::setRowType(int row, const QString& text)
 {
-    m_listPainter->change([&] {
-        if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
-            item->setText(TypeColumn, text);
-        fitTypeColumn(row);
-    });
+    // Qt repaints the one cell, and only while it is in view: most rows of a full shop are not.
+    if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
+        item->setText(TypeColumn, text);
+    fitTypeColumn(row);
 }
 
 void TForm1::checkerStarted(int number, int count, const QString& ip)

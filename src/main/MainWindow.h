@@ -139,10 +139,9 @@ private:
     QPalette m_listPalettes[2];     // without the focus, with it
     QLabel* m_listStatus = nullptr; // what the refresh does, then what the list holds
     QLabel* m_jobStatus = nullptr;  // how the last job ended, or what a command needs
-    // Each line and the list are painted at most once a frame, however often a job changes them.
+    // Each line is painted at most once a frame, however often a job changes it.
     controls::FramePainter* m_listStatusPainter = nullptr;
     controls::FramePainter* m_jobStatusPainter = nullptr;
-    controls::FramePainter* m_listPainter = nullptr;
     int m_extraWidth = 0; // the button column's widening for this platform's fonts
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
