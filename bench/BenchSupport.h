@@ -79,6 +79,7 @@ public:
         int moduleCommands = 0;
         int checkerFrames = 0;
         int answers = 0;
+        bool operator==(const Counts&) const = default;
         Counts operator-(const Counts& before) const
         {
             return {moduleCommands - before.moduleCommands, checkerFrames - before.checkerFrames,
@@ -107,6 +108,18 @@ public:
     }
 
     Counts received() const { return {m_moduleCommands.load(), m_checkerFrames.load(), m_answers.load()}; }
+    // What the shop received once the last datagrams sent to it have arrived.
+    Counts receivedWhenQuiet() const
+    {
+        Counts last = received();
+        for (int stable = 0; stable < 3;) {
+            QThread::msleep(10);
+            const Counts now = received();
+            stable = now == last ? stable + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
     double cpuSeconds() const
     {
         clockid_t clock{};

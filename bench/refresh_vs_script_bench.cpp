@@ -51,21 +51,21 @@ int main(int argc, char* argv[])
         const double tool = elapsedMs(wall);
         toolCpu << (threadCpuSeconds() - cpu0) * 1000;
         toolWall << tool;
-        toolSent = shopThread.received() - beforeTool;
+        toolSent = shopThread.receivedWhenQuiet() - beforeTool;
 
         QList<PlainScript::Checker> checkers;
         for (int i = 1; i <= kSlotCount && engine.Devices[i].inUse(); ++i)
             checkers << PlainScript::Checker{engine.Devices[i].MAC.toLatin1(),
                                              engine.Devices[i].IP.toLatin1()};
         found = static_cast<int>(checkers.size());
-        const ShopThread::Counts beforeScript = shopThread.received();
+        const ShopThread::Counts beforeScript = shopThread.receivedWhenQuiet();
         wall.restart();
         const double scriptCpu0 = threadCpuSeconds();
         script.readAddressesAndTypes(checkers);
         const double plain = elapsedMs(wall);
         scriptCpu << (threadCpuSeconds() - scriptCpu0) * 1000;
         scriptWall << plain;
-        scriptSent = shopThread.received() - beforeScript;
+        scriptSent = shopThread.receivedWhenQuiet() - beforeScript;
         ratios << tool / plain;
         out << "round " << round + 1 << ": tool " << QString::number(tool, 'f', 1) << " ms, script "
             << QString::number(plain, 'f', 1) << " ms, ratio " << QString::number(tool / plain, 'f', 2)

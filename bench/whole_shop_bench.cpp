@@ -107,21 +107,6 @@ qint64 udpDatagramsSent()
     return -1;
 }
 
-// Lets the last datagrams of a job reach the shop before anything is counted.
-void settle(const ShopThread& shop)
-{
-    ShopThread::Counts last = shop.received();
-    for (int stable = 0; stable < 3;) {
-        QThread::msleep(10);
-        const ShopThread::Counts now = shop.received();
-        stable = now.moduleCommands == last.moduleCommands && now.checkerFrames == last.checkerFrames &&
-                         now.answers == last.answers
-                     ? stable + 1
-                     : 0;
-        last = now;
-    }
-}
-
 // Acts on the next dialog of type D once it is up and active, as a user would.
 template <typename D, typename Act> void onNextDialog(Act act)
 {
@@ -275,8 +260,7 @@ int main(int argc, char* argv[])
         // thread and whatever threads Qt runs for it (the accessibility bus).
         side.cpu << ((processCpuSeconds() - cpu0) - (shopThread.cpuSeconds() - shopCpu0)) * 1000;
         side.mainThreadCpu << (threadCpuSeconds() - mainCpu0) * 1000;
-        settle(shopThread);
-        side.received = shopThread.received() - before;
+        side.received = shopThread.receivedWhenQuiet() - before;
         side.sent = udpDatagramsSent() - sent0 - side.received.answers;
         return ms;
     };

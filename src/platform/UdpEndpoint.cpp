@@ -148,7 +148,12 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
     if (!ensureOpen())
         return false;
     const bool limitedBroadcast = address == QLatin1String(kLimitedBroadcast);
-    const std::uint32_t value = inetAddr(address);
+    // An exchange goes to the same address several times in a row: parsed once for them all.
+    if (address != m_lastAddress) {
+        m_lastAddress = address;
+        m_lastAddressValue = inetAddr(address);
+    }
+    const std::uint32_t value = m_lastAddressValue;
     if (value == kAddressNone && !limitedBroadcast) {
         fail(kSendStep, kWsaAddressNotAvailable);
         return false;
