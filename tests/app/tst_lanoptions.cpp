@@ -17,6 +17,22 @@ private slots:
     void simulatedShopOnAPrivateNetwork();
 };
 
+namespace {
+// The options read from a command line and the simulation (if any) started,
+// as each front end does it; the error, or nothing.
+QString start(LanOptions& options, QObject& owner, const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    options.addTo(parser);
+    if (!parser.parse(QStringList{"checkerconf"} + arguments))
+        return parser.errorText();
+    QString error;
+    if (!options.read(parser, &error) || !options.startSimulation(&owner, &error))
+        return error.isEmpty() ? QStringLiteral("no reason given") : error;
+    return {};
+}
+} // namespace
+
 void TstLanOptions::broadcast_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -35,13 +51,9 @@ void TstLanOptions::broadcast()
 {
     QFETCH(QStringList, arguments);
     LanOptions options;
-    QCommandLineParser parser;
-    options.addTo(parser);
-    QVERIFY(parser.parse(QStringList{"checkerconf"} + arguments));
-    QString error;
-    QVERIFY2(options.read(parser, &error), qPrintable(error));
     QObject owner;
-    QVERIFY2(options.startSimulation(&owner, &error), qPrintable(error));
+    const QString error = start(options, owner, arguments);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QTEST(options.settings().broadcastAddress, "address");
     QTEST(options.settings().broadcastOnEveryInterface, "everyInterface");
 }
@@ -73,13 +85,9 @@ void TstLanOptions::simulatedShopOnAPrivateNetwork()
     QFETCH(QStringList, addresses);
     QFETCH(QStringList, interfaces);
     LanOptions options;
-    QCommandLineParser parser;
-    options.addTo(parser);
-    QVERIFY(parser.parse(QStringList{"checkerconf"} + arguments));
-    QString error;
-    QVERIFY2(options.read(parser, &error), qPrintable(error));
     QObject owner;
-    QVERIFY2(options.startSimulation(&owner, &error), qPrintable(error));
+    const QString error = start(options, owner, arguments);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     // The wire's own addresses and ports, on the shop's network.
     const EngineSettings& settings = options.settings();
