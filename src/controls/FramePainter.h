@@ -8,11 +8,11 @@
 namespace controls {
 
 // Paints a widget whose state a job changes hundreds of times a second (a
-// status line, a progress bar, the list's type column) at most once a frame.
-// The state itself changes at once, text and value as a screen reader reads
-// them; only the painting waits for the next frame, when it shows the latest
-// state. Painted for every change, the window would spend most of a job's time
-// drawing pictures nobody can see.
+// status line, a progress bar) at most once a frame. The state itself changes
+// at once, text and value as a screen reader reads them; only the painting
+// waits for the next frame, when it shows the latest state. Painted for every
+// change, the window would spend most of a job's time drawing pictures nobody
+// can see.
 class FramePainter : public QObject {
 public:
     explicit FramePainter(QWidget* widget) : QObject(widget), m_widget(widget)
