@@ -5,7 +5,7 @@
 // tool's. The benchmarks run it against the same simulated shop as the tool
 // to show what the protocol itself costs.
 
-#include "BenchSupport.h"
+#include "ShopThread.h"
 
 #include <QByteArray>
 #include <QList>

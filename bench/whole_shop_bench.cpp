@@ -15,7 +15,6 @@
 // the window's accessibility goes out over the AT-SPI bridge as when a screen
 // reader runs (the offscreen platform has no bridge); otherwise it is only
 // switched on in the process, so that its events are still built.
-#include "BenchSupport.h"
 #include "PlainScript.h"
 #include "comm/Engine.h"
 #include "controls/RIPEdit.h"
