@@ -32,12 +32,15 @@ void Engine::HandleReply(const QByteArray& reply, const QString& source, reply::
     if (!m_pendingPeer.isEmpty() && (source != m_pendingPeer || m_currentEndpoint != m_pendingEndpoint))
         return;
 
-    // With every slot taken, echo answers are dropped, even those that would end the exchange.
+    // With every slot taken, echo answers are dropped, even those that would end
+    // the exchange. Only an echo fills a slot: other answers need not look for one.
     int free = 1;
-    while (free <= kSlotCount && !Devices[free].MAC.isEmpty())
-        ++free;
-    if (kind == reply::Kind::Echo && free > kSlotCount)
-        return;
+    if (kind == reply::Kind::Echo) {
+        while (free <= kSlotCount && !Devices[free].MAC.isEmpty())
+            ++free;
+        if (free > kSlotCount)
+            return;
+    }
 
     const reply::Judgement judgement = reply::judge(reply, kind);
     using Action = reply::Judgement::Action;

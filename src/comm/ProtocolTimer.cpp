@@ -20,18 +20,23 @@ ProtocolTimer::ProtocolTimer(QObject* parent) : QObject(parent), m_deadline(QDea
     }
 }
 
+// Timers still running from an earlier start are kept when they end no later
+// than the new deadline: they wake the deadline check, which waits on for what
+// is left. The engine starts and stops its reply timer for every exchange,
+// thousands a minute; stopping and starting two system timers each time would
+// cost more than the exchange itself.
 void ProtocolTimer::start(int milliseconds)
 {
     m_deadline = QDeadlineTimer(std::max(0, milliseconds), Qt::PreciseTimer);
     m_active = true;
-    arm();
+    if (!m_precise.isActive() || m_armedUntil.deadlineNSecs() > m_deadline.deadlineNSecs())
+        arm();
 }
 
+// The timers run on; waking a stopped timer does nothing.
 void ProtocolTimer::stop()
 {
     m_active = false;
-    m_precise.stop();
-    m_coarse.stop();
 }
 
 int ProtocolTimer::remainingTime() const
@@ -42,6 +47,7 @@ int ProtocolTimer::remainingTime() const
 void ProtocolTimer::arm()
 {
     const qint64 left = m_deadline.remainingTime();
+    m_armedUntil = QDeadlineTimer(left, Qt::PreciseTimer);
     m_precise.start(static_cast<int>(left));
     m_coarse.start(static_cast<int>(std::max(left, kShortestCoarseMs)));
 }

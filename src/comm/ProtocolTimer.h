@@ -33,5 +33,6 @@ private:
     QTimer m_precise;
     QTimer m_coarse;
     QDeadlineTimer m_deadline;
+    QDeadlineTimer m_armedUntil; // when the precise timer that runs now fires
     bool m_active = false;
 };

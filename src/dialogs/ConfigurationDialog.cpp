@@ -5,6 +5,7 @@
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
+#include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
 #include "controls/RIPEdit.h"
 #include "platform/SystemSettings.h"
@@ -125,6 +126,7 @@ void TForm2::buildControls()
     pbZapis->resize(161, 25);
     pbZapis->setRange(0, 100);
     pbZapis->setTextVisible(false);
+    m_progressPainter = new controls::FramePainter(pbZapis);
 
     Button2 = place<QPushButton>(this, "Button2", 61, 256);
     Button2->resize(105, 25);
@@ -344,7 +346,7 @@ void TForm2::StepProgress()
     int next = pbZapis->value() + 10;
     if (next > pbZapis->maximum())
         next = pbZapis->minimum() + (next - pbZapis->maximum());
-    pbZapis->setValue(next);
+    m_progressPainter->change([&] { pbZapis->setValue(next); });
 }
 
 int TForm2::rgTrybItemIndex() const

@@ -22,6 +22,9 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class TRIPEdit;
+namespace controls {
+class FramePainter;
+}
 
 // Unit Unit2: the dialog that writes the network profile to the checker of the
 // main window's selected row, or the server, mask and router to every checker
@@ -94,5 +97,7 @@ private:
     Engine& m_engine;
     MainWindowAccess m_mainWindow;
     QButtonGroup* m_rgTrybItems;
+    // A save steps the bar for every command try; it is painted at most once a frame.
+    controls::FramePainter* m_progressPainter;
     bool m_saving = false;
 };

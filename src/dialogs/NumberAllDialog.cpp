@@ -3,6 +3,7 @@
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
 #include "controls/ClassicFont.h"
+#include "controls/FramePainter.h"
 #include "controls/RIPEdit.h"
 
 #include <QLabel>
@@ -37,6 +38,8 @@ TForm5::TForm5(Engine& engine, MainWindowAccess main, QWidget* parent)
     m_progressText = new QLabel(this);
     m_progressText->setObjectName(QStringLiteral("progressText"));
     m_progressText->setGeometry(153, kProgressRowY, kWidth - 153 - 8, kProgressRowHeight);
+    m_progressPainter = new controls::FramePainter(m_progress);
+    m_progressTextPainter = new controls::FramePainter(m_progressText);
     showProgressRow(false);
 
     FormCreate();
@@ -65,9 +68,13 @@ void TForm5::showProgress(int number, int count, const QString& ip)
         m_progress->setValue(0);
         showProgressRow(true);
     }
-    m_progress->setRange(0, count);
-    m_progress->setValue(number);
-    m_progressText->setText(QStringLiteral("Sprawdzarka %1 z %2: %3").arg(number).arg(count).arg(ip));
+    m_progressPainter->change([&] {
+        m_progress->setRange(0, count);
+        m_progress->setValue(number);
+    });
+    m_progressTextPainter->change([&] {
+        m_progressText->setText(QStringLiteral("Sprawdzarka %1 z %2: %3").arg(number).arg(count).arg(ip));
+    });
 }
 
 void TForm5::bZapiszClick()

@@ -4,6 +4,9 @@
 
 class QLabel;
 class QProgressBar;
+namespace controls {
+class FramePainter;
+}
 
 // Unit5: numbers every checker of the device table upwards from a starting
 // address, in the order of the main window's list. The starting address is
@@ -33,5 +36,8 @@ private:
 
     QProgressBar* m_progress;
     QLabel* m_progressText;
+    // A numbering moves on several times a second; the row is painted at most once a frame.
+    controls::FramePainter* m_progressPainter;
+    controls::FramePainter* m_progressTextPainter;
     bool m_numbering = false;
 };

@@ -10,6 +10,7 @@
 #include "config/ModuleMaintenance.h"
 #include "config/SaveRules.h"
 #include "controls/ClassicFont.h"
+#include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
 
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -65,6 +65,50 @@ constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
 constexpr int kButtonColumnX = 397;
 constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
+
+// The status bar's lines, one under the other, each a line of text high and
+// as wide as the bar. Laid out by hand at a fixed size each: in a layout, every
+// new text of a label makes the layout measure all of them again, and a
+// refresh gives a line a new text for every checker.
+class StatusLines : public QWidget {
+public:
+    explicit StatusLines(QWidget* parent) : QWidget(parent) {}
+
+    QLabel* addLine()
+    {
+        auto* line = new QLabel(this);
+        line->setTextFormat(Qt::PlainText);
+        line->setText(QStringLiteral("Ąg"));
+        m_lineHeight = std::max({m_lineHeight, line->fontMetrics().height(), line->sizeHint().height()});
+        line->clear();
+        m_lines << line;
+        updateGeometry();
+        return line;
+    }
+
+    QSize sizeHint() const override
+    {
+        return {kSide * 2, static_cast<int>(m_lines.size()) * m_lineHeight + kBottom};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int width = std::max(0, this->width() - kSide * 2);
+        for (int i = 0; i < m_lines.size(); ++i) {
+            m_lines[i]->setFixedSize(width, m_lineHeight);
+            m_lines[i]->move(kSide, i * m_lineHeight);
+        }
+    }
+
+private:
+    static constexpr int kSide = 2;
+    static constexpr int kBottom = 2;
+    QList<QLabel*> m_lines;
+    int m_lineHeight = 0;
+};
 
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
@@ -221,20 +265,15 @@ void TForm1::buildStatusLine()
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setAccessibleName(QStringLiteral("Pasek stanu"));
     bar->setSizeGripEnabled(true);
-    auto* lines = new QWidget(bar);
-    auto* layout = new QVBoxLayout(lines);
-    layout->setContentsMargins(2, 0, 2, 2);
-    layout->setSpacing(0);
-    for (QLabel** line : {&m_listStatus, &m_jobStatus}) {
-        *line = new QLabel(lines);
-        // A long outcome must not widen the window; the whole text is in the tooltip.
-        (*line)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        (*line)->setMinimumHeight((*line)->fontMetrics().height());
-        (*line)->setTextFormat(Qt::PlainText);
-        layout->addWidget(*line);
-    }
+    // A long outcome must not widen the window: the lines keep the bar's width,
+    // and the whole text is in the tooltip.
+    auto* lines = new StatusLines(bar);
+    m_listStatus = lines->addLine();
+    m_jobStatus = lines->addLine();
     m_listStatus->setObjectName(QStringLiteral("listStatus"));
     m_jobStatus->setObjectName(QStringLiteral("jobStatus"));
+    m_listStatusPainter = new controls::FramePainter(m_listStatus);
+    m_jobStatusPainter = new controls::FramePainter(m_jobStatus);
     bar->addWidget(lines, 1);
 }
 
@@ -242,9 +281,12 @@ void TForm1::setStatus(QLabel* line, const QString& text)
 {
     if (line->text() == text)
         return;
-    // The label tells assistive technology that its name changed.
-    line->setText(text);
-    line->setToolTip(text);
+    // A refresh changes the line for every checker; it is painted with the next frame.
+    (line == m_listStatus ? m_listStatusPainter : m_jobStatusPainter)->change([&] {
+        // The label tells assistive technology that its name changed.
+        line->setText(text);
+        line->setToolTip(text);
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -735,6 +777,7 @@ void TForm1::stepProgress()
 
 void TForm1::setRowType(int row, const QString& text)
 {
+    // Qt repaints the one cell, and only while it is in view: most rows of a full shop are not.
     if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
         item->setText(TypeColumn, text);
     fitTypeColumn(row);

@@ -8,6 +8,9 @@
 
 class TForm2;
 class TForm3;
+namespace controls {
+class FramePainter;
+}
 class TForm5;
 class QFrame;
 class QLabel;
@@ -136,7 +139,10 @@ private:
     QPalette m_listPalettes[2];     // without the focus, with it
     QLabel* m_listStatus = nullptr; // what the refresh does, then what the list holds
     QLabel* m_jobStatus = nullptr;  // how the last job ended, or what a command needs
-    int m_extraWidth = 0;           // the button column's widening for this platform's fonts
+    // Each line is painted at most once a frame, however often a job changes it.
+    controls::FramePainter* m_listStatusPainter = nullptr;
+    controls::FramePainter* m_jobStatusPainter = nullptr;
+    int m_extraWidth = 0; // the button column's widening for this platform's fonts
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
     int m_refreshesRunning = 0;

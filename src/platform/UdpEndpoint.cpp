@@ -148,7 +148,12 @@ bool UdpEndpoint::send(const QByteArray& payload, const QString& address, quint1
     if (!ensureOpen())
         return false;
     const bool limitedBroadcast = address == QLatin1String(kLimitedBroadcast);
-    const std::uint32_t value = inetAddr(address);
+    // An exchange goes to the same address several times in a row: parsed once for them all.
+    if (address != m_lastAddress) {
+        m_lastAddress = address;
+        m_lastAddressValue = inetAddr(address);
+    }
+    const std::uint32_t value = m_lastAddressValue;
     if (value == kAddressNone && !limitedBroadcast) {
         fail(kSendStep, kWsaAddressNotAvailable);
         return false;
@@ -234,24 +239,27 @@ bool UdpEndpoint::broadcastOnEveryInterface(const QByteArray& payload, quint16 p
     return carried;
 }
 
+// One datagram per notification, read without asking first whether one is
+// there: Qt notifies again while more are waiting, and every question would be
+// a system call of its own (a peek before and after each read).
 void UdpEndpoint::readPending()
 {
-    // The socket may be closed by a handler of an earlier datagram in this batch.
-    while (m_socket && m_socket->hasPendingDatagrams()) {
-        QByteArray buffer(kReadBufferSize, Qt::Uninitialized);
-        QHostAddress sender;
-        const qint64 read = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
-        if (read < 0) {
-            fail(kReceiveStep, 10054);
+    QByteArray buffer(kReadBufferSize, Qt::Uninitialized);
+    QHostAddress sender;
+    const qint64 read = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
+    if (read < 0) {
+        // Woken with nothing to read (a datagram the system dropped after all).
+        if (m_socket->error() == QAbstractSocket::TemporaryError)
             return;
-        }
-        buffer.truncate(static_cast<qsizetype>(read));
-        bool ok = false;
-        const quint32 hostOrder = sender.toIPv4Address(&ok);
-        // Qt gives the first octet in the highest byte; the formatter wants it in the lowest.
-        const QString source = ok ? inetNtoa(qbswap(hostOrder)) : sender.toString();
-        emit datagramArrived(buffer, source);
+        fail(kReceiveStep, 10054);
+        return;
     }
+    buffer.truncate(static_cast<qsizetype>(read));
+    bool ok = false;
+    const quint32 hostOrder = sender.toIPv4Address(&ok);
+    // Qt gives the first octet in the highest byte; the formatter wants it in the lowest.
+    const QString source = ok ? inetNtoa(qbswap(hostOrder)) : sender.toString();
+    emit datagramArrived(buffer, source);
 }
 
 void UdpEndpoint::close()

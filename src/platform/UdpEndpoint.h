@@ -46,6 +46,8 @@ private:
     quint16 m_localPort;
     bool m_allowBroadcast;
     bool m_broadcastOnEveryInterface = false;
+    QString m_lastAddress; // the last address sent to, and its value
+    std::uint32_t m_lastAddressValue = 0;
 };
 
 } // namespace platform
