@@ -30,8 +30,11 @@ std::string lowerCase(std::string text)
 std::string lookupName(const std::vector<std::string>& parts, std::size_t count)
 {
     std::string name;
-    for (std::size_t i = 0; i < count; ++i)
-        name += (i ? "\\" : "") + lowerCase(parts[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            name += '\\';
+        name += lowerCase(parts[i]);
+    }
     return name;
 }
 
