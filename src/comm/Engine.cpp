@@ -6,6 +6,7 @@
 #include "platform/SocketError.h"
 #include "platform/UdpEndpoint.h"
 
+#include <QAbstractEventDispatcher>
 #include <QScopedValueRollback>
 
 namespace {
@@ -40,6 +41,8 @@ Engine::Engine(Reporter& reporter, const EngineSettings& settings, QObject* pare
             });
     connect(m_commandSocket, &platform::NetworkEndpoint::socketError, this, &Engine::onCommandSocketError);
     connect(m_checkerSocket, &platform::NetworkEndpoint::socketError, this, &Engine::onCheckerSocketError);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Engine::wakeIfWaitEnded);
 }
 
 Engine::~Engine() = default;

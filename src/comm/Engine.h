@@ -144,6 +144,13 @@ private:
     // Runs the event loop until `done` holds, the program is ending, or the
     // refresh the waiting code belongs to has been superseded.
     template <typename Done> void waitUntil(Done done);
+    // The innermost wait's end condition, for the event loop's last look
+    // before it blocks.
+    struct WaitEnd {
+        bool (*reached)(const void* condition);
+        const void* condition;
+    };
+    void wakeIfWaitEnded();
 
     // Marks the code running in its scope as belonging to refresh `run` (0: to none).
     class ActiveRun {
@@ -196,6 +203,7 @@ private:
     Endpoint m_currentEndpoint = Endpoint::Command; // the socket the datagram being handled came in on
     QList<SuspendedExchange> m_suspended;
     int m_waitDepth = 0; // waits running on the stack right now; an exchange begun inside one is nested
+    const WaitEnd* m_innermostWait = nullptr;
 
     // Every refresh gets a new number; code of a refresh whose number is no
     // longer the latest has been superseded. m_activeRun is the refresh the

@@ -2,8 +2,11 @@
 // every timeout passes through, and the waits that let the user act meanwhile.
 #include "Engine.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+
+#include <utility>
 
 void Engine::onDatagram(Endpoint endpoint, const QByteArray& payload, const QString& source)
 {
@@ -96,10 +99,24 @@ template <typename Done> void Engine::waitUntil(Done done)
     const int owner = m_activeRun;
     const ActiveRun nothingYet(*this, 0);
     ++m_waitDepth;
-    const auto shouldEnd = [&] { return m_ending || (owner != 0 && owner != m_discoveryRun); };
-    while (!done() && !shouldEnd())
+    const auto ended = [&] { return done() || m_ending || (owner != 0 && owner != m_discoveryRun); };
+    const WaitEnd end{[](const void* condition) { return (*static_cast<const decltype(ended)*>(condition))(); },
+                      &ended};
+    const WaitEnd* const outer = std::exchange(m_innermostWait, &end);
+    while (!ended())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_innermostWait = outer;
     --m_waitDepth;
+}
+
+// Windows' event loop delivers the events posted so far when a wait begins,
+// then blocks until a message comes, even when one of those events has ended
+// the wait. On the in-memory network every answer is such an event; unwoken,
+// the wait would sit until its reply timer ran out.
+void Engine::wakeIfWaitEnded()
+{
+    if (m_innermostWait && m_innermostWait->reached(m_innermostWait->condition))
+        QAbstractEventDispatcher::instance(thread())->wakeUp();
 }
 
 void Engine::WaitForReply()
