@@ -40,6 +40,7 @@ public:
     // Carried over this in-memory network instead of the machine's sockets
     // from the next start on; null goes back to the machine's sockets.
     void setNetwork(platform::MemoryNetwork* network) { m_network = network; }
+    platform::MemoryNetwork* network() const { return m_network; }
 
     // A port of 0 picks a free one. Fails only when the broadcast address or a
     // port cannot be listened on; a checker whose own address cannot be bound

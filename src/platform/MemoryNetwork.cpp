@@ -192,6 +192,11 @@ bool MemoryNetwork::isReachable(const QString& address) const
 
 MemorySocket* MemoryNetwork::bind(const QString& address, quint16 port, QObject* parent, int* wsaError)
 {
+    if (m_confined && !address.isEmpty() && !isReachable(address)) {
+        if (wsaError)
+            *wsaError = kWsaAddressNotAvailable;
+        return nullptr;
+    }
     return bindSocket(address.isEmpty() ? address : canonical(address), port, false, parent, wsaError);
 }
 

@@ -78,6 +78,10 @@ public:
     bool isReachable(const QString& address) const;
 
     void setDown(bool down) { m_down = down; }
+    // Devices may then bind only addresses in an interface's subnet (10049
+    // otherwise), as on a loopback network, where a shop on 127.0.0.0/8 has
+    // nowhere to put a checker moved to 10.20.30.40.
+    void setDeviceAddressesConfined(bool confined) { m_confined = confined; }
     bool isDown() const { return m_down; }
 
     // A devices' socket at `address` (empty: the wildcard) and `port` (0: a
@@ -113,6 +117,7 @@ private:
     QList<Interface> m_interfaces;
     QList<MemorySocket*> m_sockets;
     bool m_down = false;
+    bool m_confined = false;
     quint16 m_nextFreePort = 49152;
 };
 

@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
-#include <QUdpSocket>
 
 #include <algorithm>
 
@@ -35,7 +34,7 @@ const QString kThisComputer = QStringLiteral("192.168.77.9");
 
 // A simulated shop and the command line pointed at it.
 struct Shop {
-    sim::SimulatedLan lan;
+    TestLan lan;
     int replyTimeoutMs;
     bool progress = false;
     std::function<std::unique_ptr<platform::SystemSettings>()> system;
@@ -1243,10 +1242,10 @@ void TstCli::progressOnlyWhenWanted()
 void TstCli::socketFailureEndsWithCodeFive()
 {
     Shop shop({checkerAt(3)});
-    QUdpSocket holder;
-    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));
+    HeldPort holder;
+    QVERIFY(holder.port() != 0);
     EngineSettings settings = fastSettings(shop.lan);
-    settings.localCommandPort = holder.localPort();
+    settings.localCommandPort = holder.port();
     const Result r = shop.run({QStringLiteral("scan")}, settings);
     QCOMPARE(r.code, tibbo::kFrameNotSent);
     QVERIFY2(r.err.startsWith(QStringLiteral("UWAGA: ")), qPrintable(r.err));

@@ -32,12 +32,6 @@ sim::CheckerConfig withRules(sim::CheckerConfig c, QList<AnswerRule> rules)
 }
 
 // Sends one datagram to the engine's command socket from an address of the test's choosing.
-void sendFrom(const QString& from, quint16 toPort, const QByteArray& payload)
-{
-    QUdpSocket socket;
-    QVERIFY(socket.bind(QHostAddress(from), 0));
-    QCOMPARE(socket.writeDatagram(payload, QHostAddress::LocalHost, toPort), qint64(payload.size()));
-}
 } // namespace
 
 class TstEngine : public QObject {
@@ -371,6 +365,7 @@ void TstEngine::echoBurstAmongJunkIsKept()
 {
     constexpr int kCheckers = 254;
     constexpr int kJunkPerAnswer = 4;
+    SKIP_UNLESS_ON_LOOPBACK();
     // The system caps what a socket may ask for; under a small cap the burst
     // cannot fit however the socket asks.
     QFile cap(QStringLiteral("/proc/sys/net/core/rmem_max"));
@@ -514,13 +509,13 @@ void TstEngine::endingReturnsEveryWaitAndOpensNoSocket()
 
 void TstEngine::commandPortInUseEndsTheProgram()
 {
-    QUdpSocket holder;
-    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));
-    sim::SimulatedLan lan;
+    HeldPort holder;
+    QVERIFY(holder.port() != 0);
+    TestLan lan;
     QVERIFY(lan.start());
     RecordingReporter reporter;
     EngineSettings settings = fastSettings(lan);
-    settings.localCommandPort = holder.localPort();
+    settings.localCommandPort = holder.port();
     Engine engine(reporter, settings);
     engine.StartDiscovery();
     QCOMPARE(reporter.warnings.size(), 1);

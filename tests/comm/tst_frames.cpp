@@ -7,7 +7,6 @@
 #include "comm/TibboProtocol.h"
 #include "platform/UdpEndpoint.h"
 
-#include <QUdpSocket>
 
 namespace {
 QString macOf(int lastOctet)
@@ -106,7 +105,7 @@ void TstFrames::typePhaseStopsAtFirstUnreachableSlot()
 
 void TstFrames::typePhaseNeverAsksSlot255()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     QVERIFY(lan.start());
     RecordingReporter reporter;
     EngineSettings settings = fastSettings(lan, 1);
@@ -165,10 +164,8 @@ void TstFrames::onlyTheAddressedCheckerSettles()
     f.engine->StartDiscovery();
     f.engine->ProcessMessagesFor(20);
     QTimer::singleShot(30, [&f] {
-        QUdpSocket s;
-        s.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0);
-        s.writeDatagram(hex("0201333100400000000003"), QHostAddress::LocalHost,
-                        f.engine->GniazdoTransmisjiRozkazowDoSprawdzarki().boundPort());
+        sendFrom(QStringLiteral("127.0.0.3"), f.engine->GniazdoTransmisjiRozkazowDoSprawdzarki().boundPort(),
+                 hex("0201333100400000000003"));
     });
     QCOMPARE(f.engine->SendCheckerFrame(QStringLiteral("127.0.0.2"), frames::typeQuery(),
                                         reply::Kind::CheckerType),
@@ -181,14 +178,14 @@ void TstFrames::onlyTheAddressedCheckerSettles()
 
 void TstFrames::checkerPortInUse()
 {
-    QUdpSocket server; // the checkers' server on this computer holds the port
-    QVERIFY(server.bind(QHostAddress::AnyIPv4, 0));
-    sim::SimulatedLan lan;
+    HeldPort server; // the checkers' server on this computer holds the port
+    QVERIFY(server.port() != 0);
+    TestLan lan;
     lan.addChecker(checkerAt(2));
     QVERIFY(lan.start());
     RecordingReporter reporter;
     EngineSettings settings = fastSettings(lan, 60);
-    settings.localCheckerPort = server.localPort();
+    settings.localCheckerPort = server.port();
     Engine engine(reporter, settings);
     engine.StartDiscovery();
     engine.QueryServerAddresses();
@@ -207,7 +204,7 @@ void TstFrames::checkerPortInUse()
 
 void TstFrames::checkerSocketRefusesBroadcast()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     QVERIFY(lan.start());
     RecordingReporter reporter;
     Engine engine(reporter, fastSettings(lan, 60));

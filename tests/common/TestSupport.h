@@ -2,14 +2,21 @@
 
 // What the tests of the tool share: a reporter that records what the core
 // reports, and a simulated shop on loopback with an engine pointed at it.
+//
+// The shop is on the machine's loopback, or, with CHECKERCONF_TEST_NETWORK=memory,
+// on the in-memory network the built-in shop uses, with this computer at
+// 127.0.0.1/8. Wine needs the latter: it binds a socket for any loopback address
+// but 127.0.0.1 as the wildcard, so a shop of several checkers cannot exist there.
 
 #include "comm/Engine.h"
 #include "comm/Reporter.h"
+#include "platform/MemoryNetwork.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedLan.h"
 
 #include <QStringList>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -64,6 +71,73 @@ public:
     }
 };
 
+// The network the tests' shops are on: null for the machine's loopback.
+inline platform::MemoryNetwork* testNetwork()
+{
+    static platform::MemoryNetwork* const network = []() -> platform::MemoryNetwork* {
+        if (qgetenv("CHECKERCONF_TEST_NETWORK") != "memory")
+            return nullptr;
+        // Kept to the end of the program: shops of every test come and go on it.
+        auto* memory = new platform::MemoryNetwork;
+        memory->addInterface(QStringLiteral("127.0.0.1"), QStringLiteral("255.0.0.0"));
+        memory->setDeviceAddressesConfined(true);
+        return memory;
+    }();
+    return network;
+}
+
+// For a test that plays a device or holds a port with a socket of its own,
+// which the in-memory network cannot carry.
+#define SKIP_UNLESS_ON_LOOPBACK()                                                                            \
+    do {                                                                                                     \
+        if (testNetwork())                                                                                   \
+            QSKIP("needs the machine's own sockets");                                                        \
+    } while (false)
+
+// A datagram from a device of the test's own at `from` to this computer's `toPort`.
+inline void sendFrom(const QString& from, quint16 toPort, const QByteArray& payload)
+{
+    if (platform::MemoryNetwork* network = testNetwork()) {
+        int error = 0;
+        const std::unique_ptr<platform::MemorySocket> socket(network->bind(from, 0, nullptr, &error));
+        QVERIFY2(socket, qPrintable(QString::number(error)));
+        QCOMPARE(socket->send(payload, QStringLiteral("127.0.0.1"), toPort), 0);
+        return;
+    }
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(from), 0));
+    QCOMPARE(socket.writeDatagram(payload, QHostAddress::LocalHost, toPort), qint64(payload.size()));
+}
+
+// A port of this computer that another program holds, as the checkers' server
+// holds the checker port on a till; 0 if none could be taken.
+class HeldPort {
+public:
+    HeldPort()
+    {
+        if (platform::MemoryNetwork* network = testNetwork()) {
+            // An endpoint binds with its first datagram; this one goes nowhere.
+            m_endpoint.reset(network->openEndpoint(0, false));
+            m_endpoint->send(QByteArray("."), QStringLiteral("127.0.0.1"), 9);
+            m_port = m_endpoint->boundPort();
+        } else if (m_socket.bind(QHostAddress::AnyIPv4, 0)) {
+            m_port = m_socket.localPort();
+        }
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QUdpSocket m_socket;
+    std::unique_ptr<platform::NetworkEndpoint> m_endpoint;
+    quint16 m_port = 0;
+};
+
+// A simulated shop on the tests' network.
+class TestLan : public sim::SimulatedLan {
+public:
+    TestLan() { setNetwork(testNetwork()); }
+};
+
 // The reply timeout stays long unless a test is about silence and says so:
 // a busy machine must not turn an answer into a timeout. The echo window is
 // a fixed wait by nature; it is shrunk only as far as loopback allows.
@@ -90,6 +164,7 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     s.initialCommandPort = 0;
     s.localCommandPort = 0;
     s.localCheckerPort = 0;
+    s.network = lan.network();
     // The tool of a loopback shop: no address of the machine the tests run on
     // may decide where a numbering goes.
     s.thisComputersAddresses = QStringList{QStringLiteral("127.0.0.1")};
@@ -107,7 +182,7 @@ inline sim::CheckerConfig checkerAt(int lastOctet, char type = '1')
 
 // A started simulated LAN and an engine that talks to it.
 struct LanFixture {
-    sim::SimulatedLan lan;
+    TestLan lan;
     RecordingReporter reporter;
     std::unique_ptr<Engine> engine;
 

@@ -83,7 +83,7 @@ struct ProgressSample {
 // Every message box that comes up is answered and goes into the trail, with
 // the writer's messages and the main window's refreshes, in order.
 struct Shop {
-    sim::SimulatedLan lan;
+    TestLan lan;
     ShopReporter reporter;
     std::unique_ptr<Engine> engine;
     QWidget mainWindow;

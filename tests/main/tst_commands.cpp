@@ -78,7 +78,7 @@ void doubleClickRow(QTreeWidget* list, const QString& ip)
 
 // A shop, its main window shown and its first refresh over.
 struct Shop {
-    sim::SimulatedLan lan;
+    TestLan lan;
     std::unique_ptr<TForm1> form;
     bool ready = false;
 
@@ -511,7 +511,7 @@ void TstCommands::nothingReachesRestartingModulesAfterASave_data()
 void TstCommands::nothingReachesRestartingModulesAfterASave()
 {
     QFETCH(bool, global);
-    sim::SimulatedLan lan;
+    TestLan lan;
     lan.addChecker(configured(2));
     lan.addChecker(configured(3));
     QVERIFY(lan.start());

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUdpSocket>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,14 +26,14 @@ void TstEnding::socketWarningInsideNestedRefreshEndsTheProgram()
 {
     // The checkers' server holds the checker port, so the first type query of
     // any refresh fails with the warning that ends the program.
-    QUdpSocket server;
-    QVERIFY(server.bind(QHostAddress::AnyIPv4, 0));
-    sim::SimulatedLan lan;
+    HeldPort server;
+    QVERIFY(server.port() != 0);
+    TestLan lan;
     lan.addChecker(checkerAt(2));
     lan.addChecker(checkerAt(3));
     QVERIFY(lan.start());
     EngineSettings settings = fastSettings(lan);
-    settings.localCheckerPort = server.localPort();
+    settings.localCheckerPort = server.port();
     TForm1 form(settings);
 
     // While the first refresh collects echo answers, a second one starts (as
@@ -78,7 +77,7 @@ void TstEnding::socketWarningInsideNestedRefreshEndsTheProgram()
 
 void TstEnding::closingTheWindowRestartsEveryListedChecker()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     for (int octet : {2, 3, 4})
         lan.addChecker(checkerAt(octet));
     QVERIFY(lan.start());

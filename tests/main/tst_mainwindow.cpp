@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include <QUdpSocket>
 
 namespace {
 int echoRequests(const sim::SimulatedLan& lan, const QString& mac)
@@ -40,7 +39,7 @@ sim::CheckerConfig muteAt(int lastOctet)
 }
 // One checker at 127.0.0.2, its window shown and its first refresh done.
 struct OneCheckerShown {
-    sim::SimulatedLan lan;
+    TestLan lan;
     std::unique_ptr<TForm1> form;
     bool ready = false;
 
@@ -107,7 +106,7 @@ private slots:
 
 void TstMainWindow::runTimeTexts()
 {
-    sim::SimulatedLan lan; // never the real LAN, even if something activated the window
+    TestLan lan; // never the real LAN, even if something activated the window
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan));
     QCOMPARE(form.windowTitle(), QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)"));
@@ -127,7 +126,7 @@ void TstMainWindow::runTimeTexts()
 
 void TstMainWindow::announcedAsAMainWindow()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan));
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
@@ -167,7 +166,7 @@ void TstMainWindow::keyboardWalk()
 
 void TstMainWindow::firstActivationListsEveryChecker()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     sim::CheckerConfig a = checkerAt(2, '2');
     a.threeLineMode = true;
     a.settings["DI"] = "10.0.0.100";
@@ -227,7 +226,7 @@ void TstMainWindow::firstActivationListsEveryChecker()
 // pictures for the documentation on request.
 void TstMainWindow::everyTextIsWhole()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     sim::CheckerConfig threeLine = checkerAt(9, '2');
     threeLine.threeLineMode = true;
     threeLine.settings["DI"] = "192.168.100.200";
@@ -300,7 +299,7 @@ void TstMainWindow::everyTextIsWhole()
 // tells its MAC, and two checkers at one address say so in their state.
 void TstMainWindow::statusLineAfterARefresh()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     sim::CheckerConfig twin = checkerAt(9);
     twin.ip = QStringLiteral("127.0.0.2");
     for (const auto& c : {checkerAt(2), twin, erroneousAt(3), muteAt(4), checkerAt(5)})
@@ -359,7 +358,7 @@ void TstMainWindow::statusLineAfterARefresh()
 // While a refresh runs the line says what it does and how far it has got.
 void TstMainWindow::statusLineFollowsTheRefresh()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     for (int octet : {2, 3})
         lan.addChecker(checkerAt(octet, '2'));
     QVERIFY(lan.start());
@@ -426,7 +425,7 @@ void TstMainWindow::enlargedWindowGrowsTheList()
 
 void TstMainWindow::noCheckerLeavesHourglass()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 40));
     form.show();
@@ -437,7 +436,7 @@ void TstMainWindow::noCheckerLeavesHourglass()
 
 void TstMainWindow::controlsDuringRefresh()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     sim::CheckerConfig c = checkerAt(2, '2');
     c.faults.answerDelayMs = 30;
     lan.addChecker(c);
@@ -535,7 +534,7 @@ void TstMainWindow::boxOfTheRefreshItselfLetsItFinish()
 {
     // A module with a login password refuses the tool: the refresh says so
     // once, and once the box is closed the same refresh goes on to list the shop.
-    sim::SimulatedLan lan;
+    TestLan lan;
     sim::CheckerConfig locked = checkerAt(3);
     locked.password = "secret";
     lan.addChecker(locked);
@@ -561,7 +560,7 @@ void TstMainWindow::boxOfTheRefreshItselfLetsItFinish()
 
 void TstMainWindow::refreshPressedDuringTypePhaseListsEachCheckerOnce()
 {
-    sim::SimulatedLan lan;
+    TestLan lan;
     for (int octet : {2, 3, 4})
         lan.addChecker(checkerAt(octet, '2'));
     QVERIFY(lan.start());
@@ -593,12 +592,12 @@ void TstMainWindow::refreshPressedDuringTypePhaseListsEachCheckerOnce()
 
 void TstMainWindow::socketFailureEndsTheProgram()
 {
-    QUdpSocket holder;
-    QVERIFY(holder.bind(QHostAddress::AnyIPv4, 0));
-    sim::SimulatedLan lan;
+    HeldPort holder;
+    QVERIFY(holder.port() != 0);
+    TestLan lan;
     QVERIFY(lan.start());
     EngineSettings settings = fastSettings(lan, 40);
-    settings.localCommandPort = holder.localPort();
+    settings.localCommandPort = holder.port();
     TForm1 form(settings);
     BoxCloser warning;
     warning.arm();

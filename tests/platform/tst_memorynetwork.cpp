@@ -41,6 +41,8 @@ private slots:
     void answersComeBackToTheEndpoint();
     void aPortHeldIsRefused();
     void aFreePortIsPicked();
+    void confinedDevicesBindOnlyInTheSubnets_data();
+    void confinedDevicesBindOnlyInTheSubnets();
     void theDetectionSeesThisComputer();
 };
 
@@ -175,6 +177,32 @@ void TstMemoryNetwork::aFreePortIsPicked()
     QVERIFY(a->boundPort() != 0);
     QVERIFY(b->boundPort() != 0);
     QVERIFY(a->boundPort() != b->boundPort());
+}
+
+void TstMemoryNetwork::confinedDevicesBindOnlyInTheSubnets_data()
+{
+    QTest::addColumn<bool>("confined");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("error"); // 0: bound
+
+    QTest::newRow("anywhere: another subnet") << false << "10.20.30.40" << 0;
+    QTest::newRow("confined: in the subnet") << true << "192.168.1.77" << 0;
+    QTest::newRow("confined: the wildcard") << true << "" << 0;
+    QTest::newRow("confined: another subnet") << true << "10.20.30.40" << platform::kWsaAddressNotAvailable;
+}
+
+void TstMemoryNetwork::confinedDevicesBindOnlyInTheSubnets()
+{
+    QFETCH(bool, confined);
+    QFETCH(QString, address);
+    QFETCH(int, error);
+    MemoryNetwork network;
+    network.addInterface(QStringLiteral("192.168.1.2"), QStringLiteral("255.255.255.0"));
+    network.setDeviceAddressesConfined(confined);
+    int refused = 0;
+    const bool bound = network.bind(address, kPort, &network, &refused) != nullptr;
+    QCOMPARE(bound, error == 0);
+    QCOMPARE(refused, error);
 }
 
 void TstMemoryNetwork::theDetectionSeesThisComputer()
