@@ -7,8 +7,9 @@ namespace controls {
 
 // The windows were laid out for "MS Sans Serif". Windows has it twice: as a
 // bitmap face in a few sizes, which does not scale, and as the TrueType
-// "Microsoft Sans Serif" of the same metrics, which is the one asked for. Where neither is, the nearest faces of the same
-// metrics keep the texts inside their controls.
+// "Microsoft Sans Serif" of the same metrics, which is the one asked for.
+// Where neither is, the nearest faces of the same metrics keep the texts
+// inside their controls.
 inline QFont classicSansSerif(int points)
 {
     QFont font;

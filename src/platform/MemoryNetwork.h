@@ -78,14 +78,15 @@ public:
     bool isReachable(const QString& address) const;
 
     void setDown(bool down) { m_down = down; }
+    bool isDown() const { return m_down; }
     // Devices may then bind only addresses in an interface's subnet (10049
     // otherwise), as on a loopback network, where a shop on 127.0.0.0/8 has
     // nowhere to put a checker moved to 10.20.30.40.
     void setDeviceAddressesConfined(bool confined) { m_confined = confined; }
-    bool isDown() const { return m_down; }
 
     // A devices' socket at `address` (empty: the wildcard) and `port` (0: a
-    // free one). Null when the pair is taken, with *wsaError set.
+    // free one). Null when the pair is taken, or a confined network has no
+    // subnet for the address, with *wsaError set.
     MemorySocket* bind(const QString& address, quint16 port, QObject* parent = nullptr,
                        int* wsaError = nullptr);
 

@@ -86,8 +86,7 @@ inline platform::MemoryNetwork* testNetwork()
     return network;
 }
 
-// For a test that plays a device or holds a port with a socket of its own,
-// which the in-memory network cannot carry.
+// For a test about what only the machine's own sockets have (their buffers).
 #define SKIP_UNLESS_ON_LOOPBACK()                                                                            \
     do {                                                                                                     \
         if (testNetwork())                                                                                   \
