@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -189,12 +190,20 @@ bool detachStandardPaste(QAction* action, QLineEdit* edit)
 
 // FixedSys is a Windows raster face with 8 x 15 pixel cells. Where it is
 // missing, a fixed-pitch face at 13 pixels gives the same 8-pixel advance.
+// The system's fixed face may be missing too (Wine has no "Courier New", and
+// Qt then hands out a proportional face); the faces that ship with the
+// common desktops stand in.
 QFont octetFont()
 {
     if (QFontDatabase::families().contains(QStringLiteral("FixedSys"), Qt::CaseInsensitive))
         return QFont(QStringLiteral("FixedSys"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
+    if (!QFontInfo(font).fixedPitch()) {
+        font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+                          QStringLiteral("Courier New")});
+        font.setStyleHint(QFont::Monospace);
+    }
     return font;
 }
 
