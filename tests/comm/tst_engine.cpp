@@ -31,7 +31,6 @@ sim::CheckerConfig withRules(sim::CheckerConfig c, QList<AnswerRule> rules)
     return c;
 }
 
-// Sends one datagram to the engine's command socket from an address of the test's choosing.
 } // namespace
 
 class TstEngine : public QObject {

@@ -7,7 +7,6 @@
 #include "comm/TibboProtocol.h"
 #include "platform/UdpEndpoint.h"
 
-
 namespace {
 QString macOf(int lastOctet)
 {
