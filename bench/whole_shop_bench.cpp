@@ -17,7 +17,7 @@
 // switched on in the process, so that its events are still built.
 #include "PlainScript.h"
 #include "comm/Engine.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
 #include "main/MainWindow.h"

@@ -1,7 +1,7 @@
 #include "LanOptions.h"
 
 #include "SimulatedShop.h"
-#include "comm/devices.h"
+#include "comm/DeviceTable.h"
 #include "platform/InetAddress.h"
 #include "platform/SystemSettings.h"
 #include "sim/Scenario.h"

@@ -10,9 +10,10 @@
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
 #include "config/LocalNetwork.h"
-#include "config/ModuleMaintenance.h"
+#include "config/ModuleRepair.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
+#include "config/SingleSave.h"
 #include "platform/SystemSettings.h"
 
 #include <QCommandLineParser>
@@ -94,12 +95,6 @@ QString wrapped(const QString& text)
     for (QString& paragraph : paragraphs)
         paragraph = labelled(QString(), paragraph);
     return paragraphs.join(QLatin1Char('\n'));
-}
-
-// An address given as text names one host: four decimal numbers, neither 0 nor all ones.
-bool isGivenAddress(const QString& text)
-{
-    return config::IsDottedQuad(text) && config::IsUsableAddress(text);
 }
 
 QString badAddress(const QString& text)
@@ -322,10 +317,7 @@ std::optional<QString> Run::oneOrAllRefusal() const
 
 Outcome Run::searchOutcome(const CheckerRecord& checker) const
 {
-    const QList<CheckerRecord> all = checkers();
-    const auto sharing = std::count_if(all.begin(), all.end(),
-                                       [&](const CheckerRecord& other) { return other.ip == checker.ip; });
-    if (sharing > 1)
+    if (checker.sharedAddress)
         return {QStringLiteral("shared-address"), kSharedAddress};
     const ValueReads reads = m_engine->ValueReadsByMac().value(checker.mac);
     for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
@@ -438,7 +430,10 @@ int Run::setIp()
     if (!discover())
         return ended();
     m_reporter.progress(QStringLiteral("Nadawanie adresu %1…").arg(ip));
-    return printChanges(config::ChangeCheckerIp(*m_engine, ip, *mac), false);
+    const config::AssignmentOutcome outcome = config::ChangeCheckerIp(*m_engine, ip, *mac);
+    if (outcome.message.isEmpty())
+        config::WaitForReaddressedModule(*m_engine);
+    return printChanges(outcome, false);
 }
 
 int Run::number()
@@ -467,7 +462,7 @@ int Run::configure()
         mode && *mode != QLatin1String("3-line") && *mode != QLatin1String("2-line"))
         return usage(QStringLiteral("--mode: 3-line albo 2-line, nie %1").arg(*mode));
     // Every address given is judged before anything is sent, for every checker in the dialog's order.
-    if (!every && !isGivenAddress(m_arguments[0]))
+    if (!every && !config::IsTypedHostAddress(m_arguments[0]))
         return usage(badAddress(m_arguments[0]));
     if (const std::optional<QString> refusal =
             every ? config::GlobalSaveRefusal(valueOf("server"), valueOf("mask"), valueOf("router"))
@@ -532,58 +527,61 @@ int Run::configureOne(const QString& ip)
         print({setOutcome(record, outcome)});
         return failure(text, code);
     };
-    if (found == listed.end() || found->state == CheckerRecord::State::NotReachable) {
+    const config::SingleSaveStart start =
+        found == listed.end() ? config::SingleSaveStart::AddressOnly
+                              : config::HowToStartSingleSave(m_engine->Devices[found - listed.begin() + 1]);
+    if (start == config::SingleSaveStart::AddressOnly) {
         const Outcome outcome =
             found == listed.end() ? deviceOutcome(tibbo::kNoAnswer) : searchOutcome(*found);
         return refusedWith(outcome, ip + QStringLiteral(": ") + outcome.message, tibbo::kNoAnswer);
     }
     // The window repairs such a module before it lets anyone configure it.
-    if (found->state == CheckerRecord::State::SettingsError) {
+    if (start == config::SingleSaveStart::RepairFirst) {
         const QString text =
             QStringLiteral("%1: niektóre z ustawień są błędne; najpierw: %2 repair %1").arg(ip, kProgram);
         return refusedWith({QStringLiteral("needs-repair"), text}, text, tibbo::kInternalError);
     }
-    const CheckerRecord checker = *found;
+    config::SingleSave save = config::SingleSaveOf(m_engine->Devices[found - listed.begin() + 1]);
     if (const std::optional<QString> newIp = valueOf("new-ip")) {
-        if (const std::optional<QString> clash = config::NewCheckerIpRefusal(*m_engine, *newIp, checker.mac))
+        if (const std::optional<QString> clash = config::NewCheckerIpRefusal(*m_engine, *newIp, save.mac))
             return refusedWith({QStringLiteral("refused"), *clash}, *clash, kExitUsage);
     }
     const std::optional<QString> mode = valueOf("mode");
-    if (mode && !checker.modeCapable) {
+    if (mode && !save.modeCapable) {
         const QString text =
             QStringLiteral("--mode: sprawdzarka %1 nie ma trybów wyświetlania (typ: %2)")
-                .arg(ip, checker.type.isEmpty() ? QStringLiteral("nieodczytany") : checker.type);
+                .arg(ip, found->type.isEmpty() ? QStringLiteral("nieodczytany") : found->type);
         return refusedWith({QStringLiteral("refused"), text}, text, kExitUsage);
     }
 
     // What is not given stays as the checker has it, as the dialog shows it.
     const QString newIp = valueOf("new-ip").value_or(ip);
-    const QString server = valueOf("server").value_or(checker.server);
-    const QString router = valueOf("router").value_or(checker.router);
-    QString mask;
+    const QString server = valueOf("server").value_or(save.server);
+    const QString router = valueOf("router").value_or(save.router);
     if (const std::optional<QString> given = valueOf("mask"))
-        mask = *given;
+        save.mask = *given;
     else
-        m_engine->ReadNetmask(mask, ip, 3);
+        config::ReadSingleSaveMask(*m_engine, save);
+    const QString mask = save.mask;
     if (const std::optional<QString> refusal = config::SingleSaveRefusal(newIp, mask, router, server))
         return refusedWith({QStringLiteral("refused"), *refusal}, *refusal, kExitUsage);
-    const int modeIndex = mode ? (*mode == QLatin1String("3-line") ? 0 : 1) : (checker.threeLineMode ? 0 : 1);
+    const int modeIndex = mode ? config::ModeIndexOf(*mode == QLatin1String("3-line")) : save.modeIndex;
 
     m_reporter.checkerStarted(1, 1, ip);
-    const int code = config::WriteCheckerSettings(*m_engine, ip, newIp, checker.mac, server, mask, router,
-                                                  modeIndex, checker.modeCapable);
+    const int code = config::WriteCheckerSettings(*m_engine, ip, newIp, save.mac, server, mask, router,
+                                                  modeIndex, save.modeCapable);
     m_reporter.endProgressLine();
     if (m_reporter.terminated())
         return ended();
     if (code != tibbo::kSuccess)
         m_reporter.showMessage(config::kSingleSaveFailed);
-    Record record = checkerRecord(ip, checker.mac);
+    Record record = checkerRecord(ip, save.mac);
     record.set(QStringLiteral("server"), server)
         .set(QStringLiteral("mask"), mask)
         .set(QStringLiteral("router"), router);
     if (newIp != ip)
         record.set(QStringLiteral("new_ip"), newIp);
-    if (checker.modeCapable)
+    if (save.modeCapable)
         record.set(QStringLiteral("mode"),
                    modeIndex == 0 ? QStringLiteral("3-line") : QStringLiteral("2-line"));
     print({setOutcome(record, deviceOutcome(code))});
@@ -602,7 +600,7 @@ int Run::printOne(const QString& ip, int code)
 int Run::repair()
 {
     const QString ip = m_arguments[0];
-    if (!isGivenAddress(ip))
+    if (!config::IsTypedHostAddress(ip))
         return usage(badAddress(ip));
     m_reporter.progress(QStringLiteral("Przywracanie ustawień fabrycznych %1…").arg(ip));
     return printOne(ip, outcomeOf(config::RepairModule(*m_engine, ip)));
@@ -615,7 +613,7 @@ int Run::restart()
     if (m_parser.isSet(QStringLiteral("all")))
         return restartEvery();
     const QString ip = m_arguments[0];
-    if (!isGivenAddress(ip))
+    if (!config::IsTypedHostAddress(ip))
         return usage(badAddress(ip));
     return printOne(ip, outcomeOf(config::RestartModule(*m_engine, ip)));
 }

@@ -9,10 +9,14 @@ int Engine::SendCheckerFrame(const QString& ip, const QByteArray& frame, reply::
     return exchange(kind, ip, Endpoint::Checker, frame, tibbo::kFrameNotSent).status;
 }
 
+int Engine::SendModeFrame(int modeIndex, const QString& ip)
+{
+    return SendCheckerFrame(ip, frames::modeFrame(modeIndex), reply::Kind::CheckerModeAcknowledgement);
+}
+
 bool Engine::SetCheckerMode(int modeIndex, const QString& ip)
 {
-    return SendCheckerFrame(ip, frames::modeFrame(modeIndex), reply::Kind::CheckerModeAcknowledgement) ==
-           tibbo::kSuccess;
+    return SendModeFrame(modeIndex, ip) == tibbo::kSuccess;
 }
 
 void Engine::queryCheckerTypes(int run)

@@ -1,4 +1,4 @@
-#include "devices.h"
+#include "DeviceTable.h"
 
 #include "platform/InetAddress.h"
 

@@ -6,7 +6,7 @@
 #include "Reporter.h"
 #include "ScanResult.h"
 #include "TibboProtocol.h"
-#include "devices.h"
+#include "DeviceTable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -76,6 +76,8 @@ public:
 
     // --- the checker's frames
     int SendCheckerFrame(const QString& ip, const QByteArray& frame, reply::Kind kind);
+    // The display-mode frame and the code of its exchange; SetCheckerMode is its success flag.
+    int SendModeFrame(int modeIndex, const QString& ip);
     bool SetCheckerMode(int modeIndex, const QString& ip);
 
     // --- the discovery cycle, in the order a refresh runs it

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices.h"
+#include "DeviceTable.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "ScanResult.h"
 
+#include <QHash>
+
 namespace {
 CheckerRecord::State stateOf(const DeviceRow& row)
 {
@@ -33,5 +35,10 @@ QList<CheckerRecord> CheckerRecords(const DeviceTable& devices, const QList<Devi
         record.threeLineMode = slot.ThreeLineMode != 0;
         records << record;
     }
+    QHash<QString, int> perAddress;
+    for (const CheckerRecord& record : records)
+        ++perAddress[record.ip];
+    for (CheckerRecord& record : records)
+        record.sharedAddress = perAddress.value(record.ip) > 1;
     return records;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TibboProtocol.h"
-#include "devices.h"
+#include "DeviceTable.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +19,7 @@ struct CheckerRecord {
     State state = State::NotReachable;
     bool modeCapable = false;
     bool threeLineMode = false;
+    bool sharedAddress = false; // another listed checker answered from the same address
 };
 
 // How a search that reads every checker got one checker's values: 0 where a

@@ -6,6 +6,10 @@
 #include "comm/TibboProtocol.h"
 #include "platform/InetAddress.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace config {
 
 namespace {
@@ -92,6 +96,11 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
     assign(engine, outcome, AddressChange{mac, QString(), newIp});
     engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
+}
+
+void WaitForReaddressedModule(const Engine& engine)
+{
+    QThread::msleep(static_cast<unsigned long>(std::max(0, engine.settings().assignSettleWaitMs)));
 }
 
 AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start)

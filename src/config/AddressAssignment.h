@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/devices.h"
+#include "comm/DeviceTable.h"
 
 #include <QList>
 #include <QString>
@@ -63,6 +63,12 @@ std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& 
 // The address exactly as typed goes out: a module reads "010" as ten, which
 // is what the technician sees.
 AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QString& mac);
+
+// Blocks, on purpose, for the engine's settle wait after one checker was
+// given a new address: the module settles on it before the refresh's echo,
+// and no click or datagram is handled meanwhile. The dialog and the command
+// line both wait so before they search again.
+void WaitForReaddressedModule(const Engine& engine);
 
 // Every checker of the table in table order, slot 255 never. A failure stops
 // the pass where it happened; the checkers numbered before it keep their new

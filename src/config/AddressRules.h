@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/devices.h"
+#include "comm/DeviceTable.h"
 
 #include <QString>
 #include <QStringList>

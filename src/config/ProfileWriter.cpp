@@ -1,7 +1,6 @@
 #include "ProfileWriter.h"
 
 #include "JobSummary.h"
-#include "comm/CheckerFrames.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -51,11 +50,7 @@ public:
     }
     void goOnStep(const QByteArray& command) { m_engine.SendTibboCommand(m_ip, command, kTries, true); }
 
-    bool modeStep(int modeIndex)
-    {
-        return succeeded(m_engine.SendCheckerFrame(m_ip, frames::modeFrame(modeIndex),
-                                                   reply::Kind::CheckerModeAcknowledgement));
-    }
+    bool modeStep(int modeIndex) { return succeeded(m_engine.SendModeFrame(modeIndex, m_ip)); }
 
     bool assignAddress(const QString& mac) { return succeeded(m_engine.AssignIpByMac(m_ip, mac, kTries)); }
 

@@ -71,11 +71,12 @@ bool isTypedMask(const QString& text)
 {
     return IsDottedQuad(text) && IsContiguousMask(text);
 }
-bool isTypedHost(const QString& text)
+} // namespace
+
+bool IsTypedHostAddress(const QString& text)
 {
     return IsDottedQuad(text) && IsUsableAddress(text);
 }
-} // namespace
 
 std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& checkerIp,
                                              const std::optional<QString>& mask,
@@ -86,8 +87,8 @@ std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& check
     return firstRefusal({
         {checkerIp.has_value(), checkerIp ? *checkerIp : none, "Błędny numer IP sprawdzarki", isTypedChecker},
         {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", isTypedMask},
-        {router.has_value(), router ? *router : none, "Błędny numer IP routera", isTypedHost},
-        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek", isTypedHost},
+        {router.has_value(), router ? *router : none, "Błędny numer IP routera", IsTypedHostAddress},
+        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek", IsTypedHostAddress},
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/devices.h"
+#include "comm/DeviceTable.h"
 
 #include <QString>
 
@@ -14,6 +14,11 @@ namespace config {
 // nor all ones. Weaker than the checker rule on purpose: a server or router
 // may be any host. A mask must also have its ones contiguous.
 bool IsUsableAddress(const QString& text);
+
+// An address given as text, as on the command line, where no address field
+// shows how a short or octal form was read: four decimal numbers naming one
+// host, neither 0 nor all ones.
+bool IsTypedHostAddress(const QString& text);
 
 // One checker: its address, mask, router and server, all required.
 std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,

@@ -5,7 +5,7 @@
 #include "config/JobSummary.h"
 #include "controls/ClassicFont.h"
 #include "controls/InformationBox.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

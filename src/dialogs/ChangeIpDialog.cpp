@@ -2,13 +2,10 @@
 
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
-
-#include <algorithm>
 
 TForm3::TForm3(Engine& engine, MainWindowAccess main, QWidget* parent)
     : AddressDialog(engine, std::move(main), parent)
@@ -42,9 +39,7 @@ void TForm3::bZapiszClick()
         showMessage(outcome.message);
         return;
     }
-    // Blocks on purpose: the module settles on its new address before the refresh's echo, and no
-    // click or datagram is handled meanwhile.
-    QThread::msleep(static_cast<unsigned long>(std::max(0, m_engine.settings().assignSettleWaitMs)));
+    config::WaitForReaddressedModule(m_engine);
     refreshMainWindowThenClose(outcome);
 }
 

@@ -7,7 +7,7 @@
 #include "controls/ClassicFont.h"
 #include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 #include "platform/SystemSettings.h"
 
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 #include "config/AddressAssignment.h"
 #include "controls/ClassicFont.h"
 #include "controls/FramePainter.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 
 #include <QLabel>
 #include <QProgressBar>

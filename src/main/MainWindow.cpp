@@ -1,14 +1,15 @@
 #include "MainWindow.h"
 
 #include "comm/TibboProtocol.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
 #include "platform/InetAddress.h"
 
-#include "config/ModuleMaintenance.h"
+#include "config/ModuleRepair.h"
 #include "config/SaveRules.h"
+#include "config/SingleSave.h"
 #include "controls/ClassicFont.h"
 #include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
@@ -23,7 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
+#include <QSet>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -415,16 +416,18 @@ void TForm1::lvIPDblClick()
     const int slot = selectedSlot();
     if (slot == 0 || !m_engine.Devices[slot].inUse())
         return;
-    if (m_engine.Devices[slot].SettingsError) {
+    switch (config::HowToStartSingleSave(m_engine.Devices[slot])) {
+    case config::SingleSaveStart::RepairFirst:
         repairModule(slot);
         return;
-    }
-    if (!m_engine.Devices[slot].Reachable) {
+    case config::SingleSaveStart::AddressOnly:
         lbIPClick();
         return;
+    case config::SingleSaveStart::Configure:
+        break;
     }
-    // Copies: the waits below let a refresh rewrite the table.
-    const NumerIP checker = m_engine.Devices[slot];
+    // A copy: the waits below let a refresh rewrite the table.
+    config::SingleSave save = config::SingleSaveOf(m_engine.Devices[slot]);
     Form2->show();
     for (QWidget* single : {static_cast<QWidget*>(Form2->Button2), static_cast<QWidget*>(Form2->Label11),
                             static_cast<QWidget*>(Form2->Label2), static_cast<QWidget*>(Form2->eMac),
@@ -432,19 +435,18 @@ void TForm1::lvIPDblClick()
         single->show();
     for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3})
         change->hide();
-    Form2->eMac->setText(checker.MAC);
+    Form2->eMac->setText(save.mac);
     Form2->eMac->setEnabled(false);
-    Form2->mIPSpr->setText(checker.IP);
-    Form2->mIPSerw->setIPAddress(platform::inetAddr(checker.ServerIP));
-    Form2->mRIP->setIPAddress(platform::inetAddr(checker.RouterIP));
-    QString mask;
-    m_engine.ReadNetmask(mask, checker.IP, 3);
-    Form2->rgTryb->setVisible(checker.ModeCapable);
-    Form2->Label9->setVisible(checker.ModeCapable);
-    if (checker.ModeCapable)
-        Form2->setRgTrybItemIndex(checker.ThreeLineMode ? 0 : 1);
+    Form2->mIPSpr->setText(save.ip);
+    Form2->mIPSerw->setIPAddress(platform::inetAddr(save.server));
+    Form2->mRIP->setIPAddress(platform::inetAddr(save.router));
+    config::ReadSingleSaveMask(m_engine, save);
+    Form2->rgTryb->setVisible(save.modeCapable);
+    Form2->Label9->setVisible(save.modeCapable);
+    if (save.modeCapable)
+        Form2->setRgTrybItemIndex(save.modeIndex);
     // A mask that could not be read is empty, which the field shows as 255.255.255.255.
-    Form2->mSubnet->setIPString(mask);
+    Form2->mSubnet->setIPString(save.mask);
     Form2->mIPSpr->setEnabled(false);
     hideAfterSetup(Form2);
     Form2->exec();
@@ -594,20 +596,20 @@ void TForm1::showListSummary()
     }
     int notReachable = 0;
     int settingsErrors = 0;
-    QMap<QString, int> perAddress;
+    QSet<QString> shared;
     for (const CheckerRecord& checker : checkers) {
         notReachable += checker.state == CheckerRecord::State::NotReachable ? 1 : 0;
         settingsErrors += checker.state == CheckerRecord::State::SettingsError ? 1 : 0;
-        ++perAddress[checker.ip];
+        if (checker.sharedAddress)
+            shared.insert(checker.ip);
     }
-    const auto shared = std::count_if(perAddress.cbegin(), perAddress.cend(), [](int n) { return n > 1; });
     QString summary = QStringLiteral("Sprawdzarek: %1").arg(checkers.size());
     if (notReachable > 0)
         summary += QStringLiteral("; nieosiągalnych: %1").arg(notReachable);
     if (settingsErrors > 0)
         summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
-    if (shared > 0)
-        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared);
+    if (!shared.isEmpty())
+        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
     setStatus(m_listStatus, summary);
 }
 

@@ -4,7 +4,7 @@
 #include "comm/ReplyJudge.h"
 #include "comm/SocketWarnings.h"
 #include "comm/TibboProtocol.h"
-#include "comm/devices.h"
+#include "comm/DeviceTable.h"
 #include "platform/InetAddress.h"
 
 #include <QTest>

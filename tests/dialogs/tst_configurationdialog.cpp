@@ -7,7 +7,7 @@
 #include "../common/WidgetTestSupport.h"
 
 #include "comm/TibboProtocol.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "platform/InetAddress.h"
 #include "platform/MemorySystemSettings.h"

@@ -16,7 +16,7 @@
 #include "../common/WidgetTestSupport.h"
 
 #include "comm/TibboProtocol.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/NumberAllDialog.h"
 

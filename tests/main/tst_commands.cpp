@@ -7,7 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/SimulatedShop.h"
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"

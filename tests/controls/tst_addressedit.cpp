@@ -1,4 +1,4 @@
-#include "controls/RIPEdit.h"
+#include "controls/AddressEdit.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -171,7 +171,7 @@ enum class InsertBy { Edit, InputMethod };
 Q_DECLARE_METATYPE(PasteBy)
 Q_DECLARE_METATYPE(InsertBy)
 
-class TestRIPEdit : public QObject {
+class TestAddressEdit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -220,13 +220,13 @@ private:
     TRIPEdit* m_edit = nullptr;
 };
 
-void TestRIPEdit::init()
+void TestAddressEdit::init()
 {
     m_dialog = new AddressDialog;
     m_edit = m_dialog->edit;
 }
 
-void TestRIPEdit::cleanup()
+void TestAddressEdit::cleanup()
 {
     delete m_dialog;
     m_dialog = nullptr;
@@ -236,7 +236,7 @@ void TestRIPEdit::cleanup()
 // ---------------------------------------------------------------------------
 // The integer reading behind every octet, and the 255 rule on top of it.
 
-void TestRIPEdit::numberReading_data()
+void TestAddressEdit::numberReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isNumber");
@@ -271,7 +271,7 @@ void TestRIPEdit::numberReading_data()
     QTest::newRow("letters") << "abc" << false << 0 << true;
 }
 
-void TestRIPEdit::numberReading()
+void TestAddressEdit::numberReading()
 {
     QFETCH(QString, text);
     QFETCH(bool, isNumber);
@@ -288,7 +288,7 @@ void TestRIPEdit::numberReading()
 // ---------------------------------------------------------------------------
 // Construction.
 
-void TestRIPEdit::newControl()
+void TestAddressEdit::newControl()
 {
     QCOMPARE(m_edit->IPString(), QStringLiteral("0.0.0.0"));
     QCOMPARE(m_edit->IPAddress().value_or(1), 0u);
@@ -313,7 +313,7 @@ void TestRIPEdit::newControl()
 // ---------------------------------------------------------------------------
 // Property writes and reads.
 
-void TestRIPEdit::writeIPString_data()
+void TestAddressEdit::writeIPString_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -331,7 +331,7 @@ void TestRIPEdit::writeIPString_data()
     row("", "255.255.255.255");
 }
 
-void TestRIPEdit::writeIPString()
+void TestAddressEdit::writeIPString()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
@@ -340,7 +340,7 @@ void TestRIPEdit::writeIPString()
     QCOMPARE(m_edit->IPString(), shown);
 }
 
-void TestRIPEdit::writeIPAddress_data()
+void TestAddressEdit::writeIPAddress_data()
 {
     QTest::addColumn<quint32>("value");
     QTest::addColumn<QString>("shown");
@@ -350,7 +350,7 @@ void TestRIPEdit::writeIPAddress_data()
     QTest::newRow("all ones") << 0xFFFFFFFFu << "255.255.255.255";
 }
 
-void TestRIPEdit::writeIPAddress()
+void TestAddressEdit::writeIPAddress()
 {
     QFETCH(quint32, value);
     QFETCH(QString, shown);
@@ -362,7 +362,7 @@ void TestRIPEdit::writeIPAddress()
     QCOMPARE(m_edit->IPAddress().value_or(~value), value);
 }
 
-void TestRIPEdit::readFields_data()
+void TestAddressEdit::readFields_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("isNumber");
@@ -376,7 +376,7 @@ void TestRIPEdit::readFields_data()
     QTest::newRow("trailing blank") << QStringList{"1", "2", "3", "4 "} << false << 0u;
 }
 
-void TestRIPEdit::readFields()
+void TestAddressEdit::readFields()
 {
     QFETCH(QStringList, texts);
     QFETCH(bool, isNumber);
@@ -391,7 +391,7 @@ void TestRIPEdit::readFields()
     QCOMPARE(fieldTexts(*m_edit), texts);
 }
 
-void TestRIPEdit::octetProperty_data()
+void TestAddressEdit::octetProperty_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("shown");
@@ -403,7 +403,7 @@ void TestRIPEdit::octetProperty_data()
     QTest::newRow("longer than the field") << -1000 << "-1000";
 }
 
-void TestRIPEdit::octetProperty()
+void TestAddressEdit::octetProperty()
 {
     QFETCH(int, value);
     QFETCH(QString, shown);
@@ -420,7 +420,7 @@ void TestRIPEdit::octetProperty()
     QVERIFY(!m_edit->IP2Sec());
 }
 
-void TestRIPEdit::equalTextsWriteNothing()
+void TestAddressEdit::equalTextsWriteNothing()
 {
     m_edit->setIPString(QStringLiteral("192.168.1.100"));
     QVERIFY(m_dialog->showWithFocusOn(m_dialog->ok));
@@ -448,7 +448,7 @@ void TestRIPEdit::equalTextsWriteNothing()
 // ---------------------------------------------------------------------------
 // Focus moves caused by writes.
 
-void TestRIPEdit::writeWhileShownMovesFocus_data()
+void TestAddressEdit::writeWhileShownMovesFocus_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("focus");
@@ -464,7 +464,7 @@ void TestRIPEdit::writeWhileShownMovesFocus_data()
     row("10.1.1.1", "ok", "");
 }
 
-void TestRIPEdit::writeWhileShownMovesFocus()
+void TestAddressEdit::writeWhileShownMovesFocus()
 {
     QFETCH(QString, text);
     QFETCH(QString, focus);
@@ -478,7 +478,7 @@ void TestRIPEdit::writeWhileShownMovesFocus()
     QCOMPARE(m_edit->IPString(), text);
 }
 
-void TestRIPEdit::writeWithoutFocusableFieldsMovesNothing_data()
+void TestAddressEdit::writeWithoutFocusableFieldsMovesNothing_data()
 {
     QTest::addColumn<bool>("hideDialog");
 
@@ -486,7 +486,7 @@ void TestRIPEdit::writeWithoutFocusableFieldsMovesNothing_data()
     QTest::newRow("control disabled") << false;
 }
 
-void TestRIPEdit::writeWithoutFocusableFieldsMovesNothing()
+void TestAddressEdit::writeWithoutFocusableFieldsMovesNothing()
 {
     QFETCH(bool, hideDialog);
 
@@ -506,7 +506,7 @@ void TestRIPEdit::writeWithoutFocusableFieldsMovesNothing()
 // ---------------------------------------------------------------------------
 // Typing. Every row starts with the focus on "Cancel", so "{Tab}" enters field 1.
 
-void TestRIPEdit::typing_data()
+void TestAddressEdit::typing_data()
 {
     QTest::addColumn<QTestEventList>("events");
     QTest::addColumn<QString>("address");
@@ -563,7 +563,7 @@ void TestRIPEdit::typing_data()
     row("Shift+Tab leaves field 1 backwards", "{Tab}{Backtab}", "0.0.0.0", "cancel", "", 0);
 }
 
-void TestRIPEdit::typing()
+void TestAddressEdit::typing()
 {
     QFETCH(QTestEventList, events);
     QFETCH(QString, address);
@@ -584,7 +584,7 @@ void TestRIPEdit::typing()
     QCOMPARE(beeped.count(), beeps);
 }
 
-void TestRIPEdit::enterAndEscapeReachTheDialog_data()
+void TestAddressEdit::enterAndEscapeReachTheDialog_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("result");
@@ -593,7 +593,7 @@ void TestRIPEdit::enterAndEscapeReachTheDialog_data()
     QTest::newRow("Escape") << "{Esc}" << int(QDialog::Rejected);
 }
 
-void TestRIPEdit::enterAndEscapeReachTheDialog()
+void TestAddressEdit::enterAndEscapeReachTheDialog()
 {
     QFETCH(QString, key);
     QFETCH(int, result);
@@ -612,7 +612,7 @@ void TestRIPEdit::enterAndEscapeReachTheDialog()
     QCOMPARE(beeped.count(), 0);
 }
 
-void TestRIPEdit::shortcutsPassTheFields_data()
+void TestAddressEdit::shortcutsPassTheFields_data()
 {
     QTest::addColumn<QString>("shortcut");
 
@@ -624,7 +624,7 @@ void TestRIPEdit::shortcutsPassTheFields_data()
 
 // A shortcut of the window works while an octet field has the focus, and the
 // field neither takes the key as a character nor beeps.
-void TestRIPEdit::shortcutsPassTheFields()
+void TestAddressEdit::shortcutsPassTheFields()
 {
     QFETCH(QString, shortcut);
 
@@ -642,7 +642,7 @@ void TestRIPEdit::shortcutsPassTheFields()
     QCOMPARE(beeped.count(), 0);
 }
 
-void TestRIPEdit::fieldHoldsThreeCharactersAtMost_data()
+void TestAddressEdit::fieldHoldsThreeCharactersAtMost_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<InsertBy>("by");
@@ -661,7 +661,7 @@ void TestRIPEdit::fieldHoldsThreeCharactersAtMost_data()
 
 // Text that reaches a field past the key filter and the paste check still
 // finds the field's own limit.
-void TestRIPEdit::fieldHoldsThreeCharactersAtMost()
+void TestAddressEdit::fieldHoldsThreeCharactersAtMost()
 {
     QFETCH(QString, before);
     QFETCH(InsertBy, by);
@@ -681,7 +681,7 @@ void TestRIPEdit::fieldHoldsThreeCharactersAtMost()
     QCOMPARE(field->text(), after);
 }
 
-void TestRIPEdit::mouseClickKeepsCaret()
+void TestAddressEdit::mouseClickKeepsCaret()
 {
     m_edit->setIPString(QStringLiteral("192.168.1.100"));
     QVERIFY(m_dialog->showWithFocusOn(m_dialog->ok));
@@ -698,7 +698,7 @@ void TestRIPEdit::mouseClickKeepsCaret()
 // Paste. A whole address fills the control; anything else is checked by its
 // first three characters only.
 
-void TestRIPEdit::paste_data()
+void TestAddressEdit::paste_data()
 {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("before");
@@ -736,7 +736,7 @@ void TestRIPEdit::paste_data()
     both("same text", "123", "{Tab}123{Backtab}", "123.0.0.0", "inRIP1");
 }
 
-void TestRIPEdit::paste()
+void TestAddressEdit::paste()
 {
     QFETCH(QString, clipboard);
     QFETCH(QString, before);
@@ -777,7 +777,7 @@ void TestRIPEdit::paste()
 // ---------------------------------------------------------------------------
 // Drawing of a field that is not being edited.
 
-void TestRIPEdit::drawing_data()
+void TestAddressEdit::drawing_data()
 {
     QTest::addColumn<bool>("enabled");
 
@@ -785,7 +785,7 @@ void TestRIPEdit::drawing_data()
     QTest::newRow("disabled") << false;
 }
 
-void TestRIPEdit::drawing()
+void TestAddressEdit::drawing()
 {
     QFETCH(bool, enabled);
 
@@ -823,7 +823,7 @@ void TestRIPEdit::drawing()
 // What a screen reader hears: the control as a group named like its label,
 // each field by the octet it holds.
 
-void TestRIPEdit::accessibleNames()
+void TestAddressEdit::accessibleNames()
 {
     m_edit->setIPString(QStringLiteral("192.168.1.10"));
     const QStringList octets{"192", "168", "1", "10"};
@@ -849,5 +849,5 @@ void TestRIPEdit::accessibleNames()
     }
 }
 
-QTEST_MAIN(TestRIPEdit)
-#include "tst_ripedit.moc"
+QTEST_MAIN(TestAddressEdit)
+#include "tst_addressedit.moc"

@@ -1,4 +1,4 @@
-#include "RIPEdit.h"
+#include "AddressEdit.h"
 
 #include "platform/InetAddress.h"
 

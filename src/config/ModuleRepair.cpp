@@ -1,4 +1,4 @@
-#include "ModuleMaintenance.h"
+#include "ModuleRepair.h"
 
 #include "JobSummary.h"
 #include "comm/Engine.h"
