@@ -24,6 +24,7 @@ QString freeAddressBeside(const QString& address, const QSet<QString>& taken)
 SimulatedShop::SimulatedShop(const QList<sim::CheckerConfig>& checkers, QObject* parent) : QObject(parent)
 {
     m_network.addInterface(kComputerAddress, kMask);
+    m_network.setDefaultGateway(kRouter);
     QSet<QString> taken{kComputerAddress, kRouter};
     for (const sim::CheckerConfig& checker : checkers)
         taken.insert(platform::inetNtoa(platform::inetAddr(checker.ip)));

@@ -38,6 +38,9 @@ struct EngineSettings {
     // This computer's own addresses, which no checker may be given. Nothing:
     // those of its interfaces; a test or a simulated shop names its own.
     std::optional<QStringList> thisComputersAddresses;
+    // This computer's default gateways, which no checker may be given either.
+    // Nothing: the routing table's, or the in-memory network's.
+    std::optional<QStringList> thisComputersGateways;
 
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.

@@ -42,7 +42,7 @@ bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
 
 AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
 {
-    NumberingPlan plan(start, ThisComputersAddresses(engine.settings()));
+    NumberingPlan plan(start, AddressesInUseOf(engine.settings(), engine.Devices));
     AssignmentOutcome outcome;
     for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
         const std::optional<QString> address = plan.next();
@@ -61,21 +61,21 @@ AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int c
 
 } // namespace
 
-NumberingPlan::NumberingPlan(const QString& start, QStringList ownAddresses)
-    : m_value(AddressValue(start)), m_ownAddresses(std::move(ownAddresses))
+NumberingPlan::NumberingPlan(const QString& start, AddressesInUse inUse)
+    : m_value(AddressValue(start)), m_inUse(std::move(inUse))
 {
 }
 
 // Stepping the last octet alone runs into the subnet's broadcast and network
-// addresses, which no checker can use, and may run into this computer's: they
-// are passed over. The last octet has 256 values, so a search that comes back
-// to where it began gives up.
+// addresses, which no checker can use, and may run into the router's, the
+// server's or this computer's: they are passed over. The last octet has 256 values, so a search that comes
+// back to where it began gives up.
 std::optional<QString> NumberingPlan::next()
 {
     for (int step = 0; step < 256; ++step) {
         const QString address = platform::inetNtoa(m_value);
         m_value = nextInLastOctet(m_value);
-        if (IsAcceptableCheckerIp(address) && !IsThisComputersAddress(address, m_ownAddresses))
+        if (IsAcceptableCheckerIp(address) && !AddressInUse(address, m_inUse))
             return address;
     }
     return std::nullopt;
@@ -85,7 +85,8 @@ std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& 
 {
     if (!IsAcceptableCheckerIp(newIp))
         return kBadCheckerIp;
-    return CheckerAddressClash(newIp, mac, engine.Devices, ThisComputersAddresses(engine.settings()));
+    return CheckerAddressClash(newIp, mac, engine.Devices,
+                               AddressesInUseOf(engine.settings(), engine.Devices));
 }
 
 AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QString& mac)

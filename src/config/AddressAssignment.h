@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressRules.h"
 #include "comm/DeviceTable.h"
 
 #include <QList>
@@ -14,7 +15,8 @@ class Engine;
 // Giving checkers new addresses by their MACs: one checker, or every checker
 // of the table numbered upwards from a starting address. Both test the address
 // typed with the checker rule before anything is sent, and neither gives a
-// checker an address already in use: this computer's own, or (for one
+// checker an address already in use: this computer's own, its default
+// gateway, a router or server that a listed checker names, or (for one
 // checker) another listed checker's.
 namespace config {
 
@@ -26,17 +28,17 @@ inline const QString kBadStartingAddress = QStringLiteral("Błędny początkowy 
 
 // The addresses of a numbering, from the starting address upwards in the last
 // octet (255 wraps to 0; the other octets never change), passing over those
-// the checker rule rejects and this computer's own.
+// the checker rule rejects and those other hosts use.
 class NumberingPlan {
 public:
-    explicit NumberingPlan(const QString& start, QStringList ownAddresses = {});
+    explicit NumberingPlan(const QString& start, AddressesInUse inUse = {});
     // The next address a checker can use, and the plan moves past it. Nothing
     // when none of the 256 values of the last octet can be used.
     std::optional<QString> next();
 
 private:
     std::uint32_t m_value;
-    QStringList m_ownAddresses;
+    AddressesInUse m_inUse;
 };
 
 struct AddressChange {

@@ -1,6 +1,7 @@
 #include "AddressRules.h"
 
 #include "comm/EngineSettings.h"
+#include "platform/DefaultGateway.h"
 #include "platform/InetAddress.h"
 #include "platform/MemoryNetwork.h"
 
@@ -115,11 +116,54 @@ bool IsThisComputersAddress(const QString& text, const QStringList& ownAddresses
                        [&](const QString& own) { return sameAddress(text, own); });
 }
 
-std::optional<QString> CheckerAddressClash(const QString& newIp, const QString& mac,
-                                           const DeviceTable& devices, const QStringList& ownAddresses)
+QStringList ThisComputersGateways(const EngineSettings& settings)
 {
-    if (IsThisComputersAddress(newIp, ownAddresses))
-        return QStringLiteral("Adres %1 jest adresem tego komputera.").arg(newIp);
+    if (settings.thisComputersGateways)
+        return *settings.thisComputersGateways;
+    if (settings.network)
+        return settings.network->defaultGateway().isEmpty() ? QStringList()
+                                                            : QStringList{settings.network->defaultGateway()};
+    return platform::defaultGateways();
+}
+
+AddressesInUse AddressesInUseOf(const EngineSettings& settings, const DeviceTable& devices)
+{
+    AddressesInUse inUse;
+    inUse.thisComputer = ThisComputersAddresses(settings);
+    inUse.gateways = ThisComputersGateways(settings);
+    for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
+        // A value the refresh could not read is empty, and names no host.
+        if (!devices[i].RouterIP.isEmpty() && !inUse.routers.contains(devices[i].RouterIP))
+            inUse.routers << devices[i].RouterIP;
+        if (!devices[i].ServerIP.isEmpty() && !inUse.servers.contains(devices[i].ServerIP))
+            inUse.servers << devices[i].ServerIP;
+    }
+    return inUse;
+}
+
+std::optional<QString> AddressInUse(const QString& address, const AddressesInUse& inUse)
+{
+    const struct {
+        const QStringList& addresses;
+        const char* host;
+    } hosts[] = {
+        {inUse.thisComputer, "tego komputera"},
+        {inUse.gateways, "bramy domyślnej tego komputera"},
+        {inUse.routers, "routera sieci"},
+        {inUse.servers, "serwera sprawdzarek"},
+    };
+    for (const auto& host : hosts) {
+        if (IsThisComputersAddress(address, host.addresses))
+            return QStringLiteral("Adres %1 jest adresem %2.").arg(address, QString::fromUtf8(host.host));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> CheckerAddressClash(const QString& newIp, const QString& mac,
+                                           const DeviceTable& devices, const AddressesInUse& inUse)
+{
+    if (const std::optional<QString> used = AddressInUse(newIp, inUse))
+        return used;
     for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
         if (devices[i].MAC != mac && sameAddress(newIp, devices[i].IP))
             return QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(newIp, devices[i].MAC);

@@ -45,9 +45,30 @@ QStringList ThisComputersAddresses(const EngineSettings& settings);
 
 bool IsThisComputersAddress(const QString& text, const QStringList& ownAddresses);
 
-// Why a checker cannot be given `newIp`: it is this computer's own address, or
+// This computer's default gateways: the settings' list when they give one,
+// else the in-memory network's when the engine talks through one, else those
+// of the machine's routing table.
+QStringList ThisComputersGateways(const EngineSettings& settings);
+
+// The addresses that other hosts of the shop already use, which no checker may
+// be given: taking one would cut that host off, and with the router or the
+// server every checker that names it.
+struct AddressesInUse {
+    QStringList thisComputer;
+    QStringList gateways; // this computer's default gateways
+    QStringList routers;  // named by the listed checkers
+    QStringList servers;  // named by the listed checkers
+};
+
+// This computer's and the listed checkers' view of the shop.
+AddressesInUse AddressesInUseOf(const EngineSettings& settings, const DeviceTable& devices);
+
+// Why no checker can have `address`: which host of AddressesInUse uses it. Nothing when none does.
+std::optional<QString> AddressInUse(const QString& address, const AddressesInUse& inUse);
+
+// Why a checker cannot be given `newIp`: another host uses it (AddressInUse), or
 // another listed checker (one whose MAC is not `mac`) has it. Nothing when it is free.
 std::optional<QString> CheckerAddressClash(const QString& newIp, const QString& mac,
-                                           const DeviceTable& devices, const QStringList& ownAddresses);
+                                           const DeviceTable& devices, const AddressesInUse& inUse);
 
 } // namespace config

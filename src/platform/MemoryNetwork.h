@@ -74,6 +74,9 @@ public:
     // The first interface added is this computer's own address.
     void addInterface(const QString& address, const QString& mask);
     const QList<Interface>& interfaces() const { return m_interfaces; }
+    // The next hop of this computer's default route; none when not set.
+    void setDefaultGateway(const QString& address) { m_defaultGateway = address; }
+    QString defaultGateway() const { return m_defaultGateway; }
     // Whether this computer reaches the address: one of its interfaces' subnets holds it.
     bool isReachable(const QString& address) const;
 
@@ -116,6 +119,7 @@ private:
                                                   quint16 port, quint16 sourcePort) const;
 
     QList<Interface> m_interfaces;
+    QString m_defaultGateway;
     QList<MemorySocket*> m_sockets;
     bool m_down = false;
     bool m_confined = false;

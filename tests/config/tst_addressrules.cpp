@@ -1,6 +1,8 @@
 // The rules for addresses a technician types: the classful acceptance rules
 // on the value the platform's parser gives, the whole text as the address, the
 // mask's contiguous ones, and the addresses already in use.
+#include "comm/EngineSettings.h"
+#include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
 #include "config/SaveRules.h"
 
@@ -15,6 +17,11 @@ private slots:
     void masks();
     void addressesInUse_data();
     void addressesInUse();
+    void numberingPassesOverAddressesInUse_data();
+    void numberingPassesOverAddressesInUse();
+
+private:
+    static config::AddressesInUse shopInUse(const DeviceTable& devices);
 };
 
 void TstAddressRules::rules_data()
@@ -102,6 +109,14 @@ void TstAddressRules::addressesInUse_data()
         << "10.0.0.5" << mac1 << "Adres 10.0.0.5 jest adresem tego komputera.";
     QTest::newRow("this computer, as the parser reads it")
         << "192.168.77.011" << mac1 << "Adres 192.168.77.011 jest adresem tego komputera.";
+    QTest::newRow("this computer's default gateway")
+        << "192.168.77.254" << mac1 << "Adres 192.168.77.254 jest adresem bramy domyślnej tego komputera.";
+    QTest::newRow("the router a checker names")
+        << "192.168.77.1" << mac1 << "Adres 192.168.77.1 jest adresem routera sieci.";
+    QTest::newRow("the router its own checker names")
+        << "192.168.77.1" << mac2 << "Adres 192.168.77.1 jest adresem routera sieci.";
+    QTest::newRow("the server a checker names")
+        << "192.168.77.7" << mac1 << "Adres 192.168.77.7 jest adresem serwera sprawdzarek.";
     QTest::newRow("another listed checker")
         << "192.168.77.21" << mac1 << "Adres 192.168.77.21 ma już sprawdzarka o MAC 0.36.119.40.17.2.";
     QTest::newRow("the checker's own present address") << "192.168.77.21" << mac2 << QString();
@@ -117,9 +132,45 @@ void TstAddressRules::addressesInUse()
     devices[1].MAC = QStringLiteral("0.36.119.40.17.1");
     devices[2].IP = QStringLiteral("192.168.77.21");
     devices[2].MAC = QStringLiteral("0.36.119.40.17.2");
-    const QStringList own{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.77.9"),
-                          QStringLiteral("10.0.0.5")};
-    QCOMPARE(config::CheckerAddressClash(newIp, mac, devices, own).value_or(QString()), clash);
+    // What a refresh could not read is empty.
+    devices[2].ServerIP = QStringLiteral("192.168.77.7");
+    devices[2].RouterIP = QStringLiteral("192.168.77.1");
+    QCOMPARE(config::CheckerAddressClash(newIp, mac, devices, shopInUse(devices)).value_or(QString()), clash);
+}
+
+config::AddressesInUse TstAddressRules::shopInUse(const DeviceTable& devices)
+{
+    EngineSettings settings;
+    settings.thisComputersAddresses =
+        QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.77.9"), QStringLiteral("10.0.0.5")};
+    settings.thisComputersGateways = QStringList{QStringLiteral("192.168.77.254")};
+    return config::AddressesInUseOf(settings, devices);
+}
+
+void TstAddressRules::numberingPassesOverAddressesInUse_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("planned");
+
+    QTest::newRow("from below the router")
+        << "192.168.77.253" << QStringList{"192.168.77.253", "192.168.77.2", "192.168.77.3"};
+    QTest::newRow("across the server and this computer")
+        << "192.168.77.6" << QStringList{"192.168.77.6", "192.168.77.8", "192.168.77.10"};
+}
+
+void TstAddressRules::numberingPassesOverAddressesInUse()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, planned);
+    DeviceTable devices;
+    devices[1].IP = QStringLiteral("192.168.77.20");
+    devices[1].ServerIP = QStringLiteral("192.168.77.7");
+    devices[1].RouterIP = QStringLiteral("192.168.77.1");
+    config::NumberingPlan plan(start, shopInUse(devices));
+    QStringList given;
+    for (int i = 0; i < planned.size(); ++i)
+        given << plan.next().value_or(QString());
+    QCOMPARE(given, planned);
 }
 
 QTEST_GUILESS_MAIN(TstAddressRules)

@@ -4,6 +4,7 @@
 // cc1 (172.20.0.5/16), with its own /etc/hosts naming this computer.
 #include "../common/TestSupport.h"
 #include "config/LocalNetwork.h"
+#include "platform/DefaultGateway.h"
 #include "platform/LinuxSystemSettings.h"
 
 #include <QProcess>
@@ -40,6 +41,8 @@ private slots:
     void thisComputer_data();
     void thisComputer();
     void detectsThisComputer();
+    void defaultGateways_data();
+    void defaultGateways();
 
 private:
     // The computer's name in /etc/hosts (an empty address: not there), whether
@@ -172,6 +175,28 @@ void TstLinuxSettings::detectsThisComputer()
     QCOMPARE(detected.message, QString());
     QCOMPARE(detected.failure, QString());
     QVERIFY(reporter.messages.isEmpty());
+}
+
+// The gateway of the default route, which no checker may be given: read from
+// the kernel's table as the namespace's routes leave it.
+void TstLinuxSettings::defaultGateways_data()
+{
+    QTest::addColumn<QStringList>("route"); // after "ip route add default"; none: no default route
+    QTest::addColumn<QStringList>("gateways");
+
+    QTest::newRow("through a router") << QStringList{"via", "10.11.0.1"} << QStringList{"10.11.0.1"};
+    QTest::newRow("straight out of an interface") << QStringList{"dev", "cc0"} << QStringList{};
+    QTest::newRow("no default route") << QStringList{} << QStringList{};
+}
+
+void TstLinuxSettings::defaultGateways()
+{
+    QFETCH(QStringList, route);
+    QFETCH(QStringList, gateways);
+    QVERIFY(configure(QString(), false, QString()));
+    if (!route.isEmpty())
+        QVERIFY(run(QStringList{"route", "add", "default"} + route));
+    QCOMPARE(platform::defaultGateways(), gateways);
 }
 
 QTEST_GUILESS_MAIN(TstLinuxSettings)
