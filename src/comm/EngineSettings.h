@@ -41,6 +41,10 @@ struct EngineSettings {
     // This computer's default gateways, which no checker may be given either.
     // Nothing: the routing table's, or the in-memory network's.
     std::optional<QStringList> thisComputersGateways;
+    // This computer's networks, each "address/mask": a checker addressed outside
+    // them all leaves its reach. Nothing: the in-memory network's interfaces,
+    // or the machine's.
+    std::optional<QStringList> thisComputersNetworks;
 
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.

@@ -42,20 +42,16 @@ bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
 
 AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
 {
-    NumberingPlan plan(start, AddressesInUseOf(engine.settings(), engine.Devices));
+    const PlannedNumbering planned = PlanNumbering(engine, start);
     AssignmentOutcome outcome;
-    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
-        const std::optional<QString> address = plan.next();
-        if (!address) {
-            outcome.message = kBadStartingAddress;
-            return outcome;
-        }
-        // Copied: a refresh started during the wait refills the table.
-        const NumerIP checker = engine.Devices[slot];
-        engine.reporter().checkerStarted(slot, count, checker.IP);
-        if (!assign(engine, outcome, AddressChange{checker.MAC, checker.IP, *address}))
+    for (qsizetype i = 0; i < planned.changes.size(); ++i) {
+        const AddressChange& change = planned.changes[i];
+        engine.reporter().checkerStarted(static_cast<int>(i) + 1, count, change.oldIp);
+        if (!assign(engine, outcome, change))
             return outcome;
     }
+    if (!planned.complete)
+        outcome.message = kBadStartingAddress;
     return outcome;
 }
 
@@ -79,6 +75,22 @@ std::optional<QString> NumberingPlan::next()
             return address;
     }
     return std::nullopt;
+}
+
+PlannedNumbering PlanNumbering(const Engine& engine, const QString& start)
+{
+    NumberingPlan plan(start, AddressesInUseOf(engine.settings(), engine.Devices));
+    PlannedNumbering planned;
+    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
+        const std::optional<QString> address = plan.next();
+        if (!address) {
+            planned.complete = false;
+            break;
+        }
+        const NumerIP& checker = engine.Devices[slot];
+        planned.changes << AddressChange{checker.MAC, checker.IP, *address};
+    }
+    return planned;
 }
 
 std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& newIp, const QString& mac)

@@ -58,6 +58,15 @@ struct AssignmentOutcome {
     int numberingCount = -1;      // a numbering: how many checkers it was to reach; -1 for one change
 };
 
+// What a numbering from `start` will do, in the order it will do it: each
+// listed checker (slot 255 never) with its present and its new address. Not
+// complete when no usable address was left for the rest; nothing is sent.
+struct PlannedNumbering {
+    QList<AddressChange> changes;
+    bool complete = true;
+};
+PlannedNumbering PlanNumbering(const Engine& engine, const QString& start);
+
 // Refused, with the technician's message, before anything is sent: an address
 // the checker rule rejects, this computer's own, or another listed checker's.
 std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& newIp, const QString& mac);

@@ -126,6 +126,51 @@ QStringList ThisComputersGateways(const EngineSettings& settings)
     return platform::defaultGateways();
 }
 
+namespace {
+
+struct OwnNetwork {
+    std::uint32_t address;
+    std::uint32_t mask;
+};
+
+QList<OwnNetwork> thisComputersNetworks(const EngineSettings& settings)
+{
+    QList<OwnNetwork> networks;
+    if (settings.thisComputersNetworks) {
+        for (const QString& network : *settings.thisComputersNetworks)
+            networks << OwnNetwork{AddressValue(network.section(QLatin1Char('/'), 0, 0)),
+                                   AddressValue(network.section(QLatin1Char('/'), 1))};
+    } else if (settings.network) {
+        for (const platform::MemoryNetwork::Interface& own : settings.network->interfaces())
+            networks << OwnNetwork{AddressValue(own.address), AddressValue(own.mask)};
+    } else {
+        for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+            for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+                if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                    networks << OwnNetwork{AddressValue(entry.ip().toString()),
+                                           AddressValue(entry.netmask().toString())};
+            }
+        }
+    }
+    return networks;
+}
+
+} // namespace
+
+std::optional<QString> LeavesThisComputersNetworks(const EngineSettings& settings, const QString& address)
+{
+    const std::uint32_t value = AddressValue(address);
+    const QList<OwnNetwork> networks = thisComputersNetworks(settings);
+    const bool held = std::any_of(networks.begin(), networks.end(), [&](const OwnNetwork& own) {
+        return (own.address & own.mask) == (value & own.mask);
+    });
+    if (held)
+        return std::nullopt;
+    return QStringLiteral("Adres %1 leży poza sieciami tego komputera: sprawdzarka o tym adresie zniknie z "
+                          "jego sieci i z listy sprawdzarek.")
+        .arg(address);
+}
+
 AddressesInUse AddressesInUseOf(const EngineSettings& settings, const DeviceTable& devices)
 {
     AddressesInUse inUse;

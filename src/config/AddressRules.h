@@ -60,6 +60,11 @@ struct AddressesInUse {
     QStringList servers;  // named by the listed checkers
 };
 
+// The warning due before a checker is given `address` outside every network of
+// this computer, where it drops out of this computer's reach and list; nothing
+// when one of them holds it. The front end adds what it asks or refuses.
+std::optional<QString> LeavesThisComputersNetworks(const EngineSettings& settings, const QString& address);
+
 // This computer's and the listed checkers' view of the shop.
 AddressesInUse AddressesInUseOf(const EngineSettings& settings, const DeviceTable& devices);
 

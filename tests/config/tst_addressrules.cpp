@@ -19,6 +19,8 @@ private slots:
     void addressesInUse();
     void numberingPassesOverAddressesInUse_data();
     void numberingPassesOverAddressesInUse();
+    void outsideThisComputersNetworks_data();
+    void outsideThisComputersNetworks();
 
 private:
     static config::AddressesInUse shopInUse(const DeviceTable& devices);
@@ -171,6 +173,31 @@ void TstAddressRules::numberingPassesOverAddressesInUse()
     for (int i = 0; i < planned.size(); ++i)
         given << plan.next().value_or(QString());
     QCOMPARE(given, planned);
+}
+
+void TstAddressRules::outsideThisComputersNetworks_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("leaves");
+
+    QTest::newRow("the shop's subnet") << "192.168.77.200" << false;
+    QTest::newRow("the second interface's wide subnet") << "10.200.1.1" << false;
+    QTest::newRow("beside the shop's subnet") << "192.168.78.20" << true;
+    QTest::newRow("another private network") << "172.16.0.20" << true;
+}
+
+void TstAddressRules::outsideThisComputersNetworks()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, leaves);
+    EngineSettings settings;
+    settings.thisComputersNetworks =
+        QStringList{QStringLiteral("192.168.77.9/255.255.255.0"), QStringLiteral("10.0.0.5/255.0.0.0")};
+    const std::optional<QString> warning = config::LeavesThisComputersNetworks(settings, address);
+    QCOMPARE(warning.has_value(), leaves);
+    if (warning)
+        QVERIFY(
+            warning->startsWith(QStringLiteral("Adres %1 leży poza sieciami tego komputera").arg(address)));
 }
 
 QTEST_GUILESS_MAIN(TstAddressRules)
