@@ -108,10 +108,15 @@ bool isUnclaimedShortcutKey(const QKeyEvent& event)
     return (modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !isAltGr(modifiers) && printableText(event);
 }
 
+// Of the control characters, Ctrl+V pastes (through the same check as the
+// field's menu) and Ctrl+A selects the field's text; the key filter refuses
+// the others with a beep.
+constexpr QChar kCtrlA(u'\x01');
+constexpr QChar kCtrlV(u'\x16');
+
 // The character a key press types as a Windows edit box sees it: Ctrl+letter
 // types a control character (Ctrl+C is 3, Ctrl+H is Backspace, Ctrl+Backspace
-// is 127) that the key filter then refuses, so the clipboard shortcuts only
-// beep; AltGr types the character the keyboard layout gives it. Keys that only
+// is 127); AltGr types the character the keyboard layout gives it. Keys that only
 // move, delete or leave (arrows, Home, End, Delete, Tab, Enter, Escape) type
 // nothing.
 std::optional<QChar> typedCharacter(const QKeyEvent& event)
@@ -325,7 +330,11 @@ void TIPMaskEdit::keyPressEvent(QKeyEvent* event)
 
 void TIPMaskEdit::typeCharacter(QChar c)
 {
-    if (c == u'\b')
+    if (c == kCtrlV)
+        checkedPaste();
+    else if (c == kCtrlA)
+        selectAll();
+    else if (c == u'\b')
         backspace();
     else if (c == u'.')
         typeDot();
@@ -346,9 +355,28 @@ void TIPMaskEdit::typeDot()
 
 void TIPMaskEdit::insertWithinLimit(const QString& text)
 {
+    // A lone zero is a value nobody typed on purpose: what comes in replaces it.
+    if (this->text() == QLatin1String("0") && !hasSelectedText())
+        selectAll();
     const qsizetype room = kMaxChars - (this->text().size() - selectedText().size());
-    if (room > 0)
-        insert(text.left(room));
+    if (room <= 0)
+        return;
+    const QString inserted = text.left(room);
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const QString result =
+        this->text().left(start) + inserted + this->text().mid(start + selectedText().size());
+    // A leading zero reads as octal to the platform's parser and as decimal to a
+    // module: the field never shows one. Written whole, so that the field
+    // reports only the text it ends with.
+    qsizetype zeros = 0;
+    while (zeros + 1 < result.size() && result[zeros] == u'0')
+        ++zeros;
+    if (zeros == 0 || !std::all_of(result.begin(), result.end(), isDigit)) {
+        insert(inserted);
+        return;
+    }
+    setText(result.mid(zeros));
+    setCursorPosition(static_cast<int>(std::max<qsizetype>(0, start + inserted.size() - zeros)));
 }
 
 void TIPMaskEdit::beep()

@@ -28,9 +28,10 @@ std::optional<int> readInteger(QStringView text);
 } // namespace controls
 
 // One octet field: a borderless single-line edit that lets through only digits
-// and Backspace, takes the dot as the end of its octet, pastes only what starts
-// with an octet or is a whole address, and draws its text centred at its top
-// edge when it is not being edited.
+// and Backspace, takes the dot as the end of its octet, pastes (Ctrl+V, Shift+
+// Insert, its menu) only what starts with an octet or is a whole address, never
+// shows a leading zero, and draws its text centred at its top edge when it is
+// not being edited.
 class TIPMaskEdit : public QLineEdit {
     Q_OBJECT
 

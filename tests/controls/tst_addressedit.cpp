@@ -163,7 +163,7 @@ private:
     std::vector<std::unique_ptr<QSignalSpy>> m_spies;
 };
 
-enum class PasteBy { ShiftInsert, ContextMenu };
+enum class PasteBy { ShiftInsert, CtrlV, ContextMenu };
 enum class InsertBy { Edit, InputMethod };
 
 } // namespace
@@ -207,6 +207,7 @@ private slots:
     void fieldHoldsThreeCharactersAtMost_data();
     void fieldHoldsThreeCharactersAtMost();
     void mouseClickKeepsCaret();
+    void addressTypedAfterAClickIntoZero();
     void paste_data();
     void paste();
 
@@ -527,7 +528,10 @@ void TestAddressEdit::typing_data()
     row("field 4 over 255, Backtab", "{Tab}{Tab}{Tab}{Tab}300{Backtab}", "0.0.0.255", "inRIP1", "0", 0);
     row("a digit replaces the selected 300", "{Tab}{Tab}3004", "0.4.0.0", "inRIP2", "", 0);
     row("no fourth character", "{Tab}{Tab}300{End}5", "0.300.0.0", "inRIP2", "", 0);
-    row("leading zero kept", "{Tab}010", "010.0.0.0", "inRIP2", "0", 0);
+    // No field shows a leading zero: a digit replaces a lone zero, and a zero typed before digits goes.
+    row("a digit replaces a lone zero", "{Tab}010", "10.0.0.0", "inRIP1", "", 0);
+    row("a zero typed before a digit", "{Tab}5{Home}0", "5.0.0.0", "inRIP1", "", 0);
+    row("a zero behind a digit stays", "{Tab}5{End}0", "50.0.0.0", "inRIP1", "", 0);
     // The dot ends the octet being typed and goes on to the next field; where
     // three digits have just moved on by themselves it has nothing to do.
     row("address typed with its dots", "{Tab}192.168.77.60", "192.168.77.60", "inRIP4", "", 0);
@@ -545,7 +549,9 @@ void TestAddressEdit::typing_data()
     row("emptied field stays empty", "{Tab}192{Backspace}{Tab}1{Tab}10", "192..1.10", "inRIP4", "", 0);
     row("editing keys stay in the field", "{Tab}12{Home}{Del}{Left}{End}{Right}", "2.0.0.0", "inRIP1", "", 0);
     row("letter, space and minus beep", "{Tab}a -", "0.0.0.0", "inRIP1", "0", 3);
-    row("Ctrl+X, Ctrl+V and Ctrl+C only beep", "{Tab}{Ctrl+X}{Ctrl+V}{Ctrl+C}", "0.0.0.0", "inRIP1", "0", 3);
+    row("Ctrl+X and Ctrl+C only beep", "{Tab}{Ctrl+X}{Ctrl+C}", "0.0.0.0", "inRIP1", "0", 2);
+    row("Ctrl+V pastes", "{Tab}{Ctrl+V}", "123.0.0.0", "inRIP2", "0", 0);
+    row("Ctrl+A selects the field", "{Tab}12{Ctrl+A}", "12.0.0.0", "inRIP1", "12", 0);
     // Alt with a key is a shortcut that no shortcut took: nothing is typed, digits included.
     row("Alt+letter beeps", "{Tab}{Alt+A}", "0.0.0.0", "inRIP1", "0", 1);
     row("Alt+digit types nothing", "{Tab}{Alt+5}{Alt+.}", "0.0.0.0", "inRIP1", "0", 2);
@@ -681,6 +687,20 @@ void TestAddressEdit::fieldHoldsThreeCharactersAtMost()
     QCOMPARE(field->text(), after);
 }
 
+// A click into a field that shows "0" and the address typed from there: the
+// zero gives way to the first digit.
+void TestAddressEdit::addressTypedAfterAClickIntoZero()
+{
+    QVERIFY(m_dialog->showWithFocusOn(m_dialog->ok));
+    TIPMaskEdit* field = m_edit->field(1);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 2, field->height() / 2));
+    QTRY_VERIFY(field->hasFocus());
+
+    replay(keys("192.168.1.1"));
+
+    QCOMPARE(m_edit->IPString(), QStringLiteral("192.168.1.1"));
+}
+
 void TestAddressEdit::mouseClickKeepsCaret()
 {
     m_edit->setIPString(QStringLiteral("192.168.1.100"));
@@ -710,6 +730,7 @@ void TestAddressEdit::paste_data()
                          const QString& address, const QString& focus) {
         QTest::addRow("%s, Shift+Insert", name)
             << clipboard << before << PasteBy::ShiftInsert << address << focus;
+        QTest::addRow("%s, Ctrl+V", name) << clipboard << before << PasteBy::CtrlV << address << focus;
         QTest::addRow("%s, context menu", name)
             << clipboard << before << PasteBy::ContextMenu << address << focus;
     };
@@ -730,6 +751,8 @@ void TestAddressEdit::paste_data()
     both("letters", "abc", "{Tab}", "0.0.0.0", "inRIP1");
     both("no text", QString(), "{Tab}", "0.0.0.0", "inRIP1");
     both("short number", "7", "{Tab}", "7.0.0.0", "inRIP1");
+    both("leading zeros dropped", "012", "{Tab}", "12.0.0.0", "inRIP1");
+    both("into a lone zero", "7", "{Tab}{Right}", "7.0.0.0", "inRIP1");
     // The check does not look at the result: "99" behind "9" gives 999.
     both("behind a digit", "99", "{Tab}9", "999.0.0.0", "inRIP1");
     // Replacing "123" by "123" is no change, so the focus does not move on.
@@ -752,8 +775,8 @@ void TestAddressEdit::paste()
         QGuiApplication::clipboard()->setText(clipboard);
     const FieldSpies beeped(*m_edit, &TIPMaskEdit::beeped);
 
-    if (by == PasteBy::ShiftInsert) {
-        replay(keys("{Shift+Ins}"));
+    if (by != PasteBy::ContextMenu) {
+        replay(keys(by == PasteBy::CtrlV ? "{Ctrl+V}" : "{Shift+Ins}"));
     } else {
         QWidget* target = QApplication::focusWidget();
         QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
