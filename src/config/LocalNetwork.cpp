@@ -101,7 +101,8 @@ bool ReadCommandLineNetwork(const QStringList& parameters, CommandLineNetwork& l
         reporter.showMessage(QStringLiteral("IP komputera (") + ip + QStringLiteral(") poza zakresem"));
         return false;
     }
-    if (AddressValue(mask) == platform::kAddressNone) {
+    // A mask the dialogs would refuse is no mask for this computer either.
+    if (!IsContiguousMask(mask)) {
         reporter.showMessage(QStringLiteral("Maska podsieci (") + mask + QStringLiteral(") poza zakresem"));
         return false;
     }

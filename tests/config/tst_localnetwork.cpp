@@ -91,7 +91,6 @@ void TstLocalNetwork::commandLine_data()
 
     QTest::newRow("accepted") << QStringList{"192.168.1.5", "255.255.255.0"} << true << QString();
     QTest::newRow("loopback computer") << QStringList{"127.0.0.1", "255.0.0.0"} << true << QString();
-    QTest::newRow("zero mask") << QStringList{"192.168.1.5", "0.0.0.0"} << true << QString();
     QTest::newRow("short forms kept as typed") << QStringList{"010.1.1.1", "255.255.0"} << true << QString();
     QTest::newRow("third parameter ignored")
         << QStringList{"192.168.1.5", "255.255.255.0", "x"} << true << QString();
@@ -107,6 +106,10 @@ void TstLocalNetwork::commandLine_data()
                                    << "Maska podsieci (255.255.255.255) poza zakresem";
     QTest::newRow("empty mask") << QStringList{"192.168.1.5", ""} << false
                                 << "Maska podsieci () poza zakresem";
+    QTest::newRow("zero mask") << QStringList{"192.168.1.5", "0.0.0.0"} << false
+                               << "Maska podsieci (0.0.0.0) poza zakresem";
+    QTest::newRow("mask with a gap") << QStringList{"192.168.1.50", "255.0.255.0"} << false
+                                     << "Maska podsieci (255.0.255.0) poza zakresem";
 }
 
 void TstLocalNetwork::commandLine()
@@ -173,9 +176,10 @@ void TstLocalNetwork::detection_data()
     QTest::newRow("command line") << QStringList{"192.168.1.5", "255.255.255.0"} << kWindows95Adapter
                                   << nothing << "192.168.1.5"
                                   << "255.255.255.0" << nothing << nothing;
-    QTest::newRow("command line, zero mask")
-        << QStringList{"192.168.1.5", "0.0.0.0"} << kNtHost << nothing << "192.168.1.5"
-        << "0.0.0.0" << nothing << nothing;
+    QTest::newRow("command line, mask with a gap") << QStringList{"192.168.1.5", "255.0.255.0"} << kNtHost
+                                                   << "Maska podsieci (255.0.255.0) poza zakresem"
+                                                   << "192.168.7.20"
+                                                   << "255.255.255.0" << nothing << nothing;
     QTest::newRow("address refused") << QStringList{"192.168.1.0", "255.255.255.0"} << kWindows95Adapter
                                      << "IP komputera (192.168.1.0) poza zakresem"
                                      << "10.0.0.5"
