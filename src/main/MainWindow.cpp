@@ -1,11 +1,9 @@
 #include "MainWindow.h"
 
 #include "comm/TibboProtocol.h"
-#include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
-#include "platform/InetAddress.h"
 
 #include "config/ModuleRepair.h"
 #include "config/SaveRules.h"
@@ -15,19 +13,16 @@
 #include "controls/InformationBox.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSet>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -316,6 +311,7 @@ void TForm1::createDialogs()
     access.window = this;
     // An activation while held is treated as one during a dialog's preparation.
     access.holdRefreshes = [this](bool hold) { DialogSetup = hold; };
+    access.hideAfterSetup = [this](QDialog* dialog) { hideAfterSetup(dialog); };
     // In the order the program has always made them.
     Form2 = new TForm2(m_engine, access, this);
     Form3 = new TForm3(m_engine, access, this);
@@ -368,11 +364,7 @@ void TForm1::lbIPClick()
         return;
     }
     const NumerIP& checker = m_engine.Devices[slot];
-    Form3->show();
-    Form3->reIP->setIPString(checker.IP);
-    Form3->Label2->setText(checker.MAC);
-    hideAfterSetup(Form3);
-    Form3->exec();
+    Form3->openFor(checker.IP, checker.MAC);
 }
 
 void TForm1::Button2Click()
@@ -382,6 +374,9 @@ void TForm1::Button2Click()
 
 void TForm1::bUstawClick()
 {
+    // Deliberately as the program has always done it: the caption is set even
+    // when nothing is selected, and a double click sets none, so the dialog
+    // then keeps whichever caption it last had.
     Form2->setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     if (!explainWithoutSelection(bUstaw))
         lvIPDblClick();
@@ -395,20 +390,8 @@ void TForm1::bUstawWszClick()
         showCommandMessage(*refusal);
         return;
     }
-    Form2->setEnabled(true);
     Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
-    for (QWidget* single : {static_cast<QWidget*>(Form2->Label11), static_cast<QWidget*>(Form2->Label2),
-                            static_cast<QWidget*>(Form2->mIPSpr), static_cast<QWidget*>(Form2->eMac)})
-        single->hide();
-    for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3}) {
-        change->show();
-        change->setChecked(true);
-    }
-    Form2->mIPSerw->setIPAddress(0);
-    Form2->mSubnet->setIPAddress(0);
-    Form2->mRIP->setIPAddress(0);
-    // The mode group keeps whatever visibility and selection it last had.
-    Form2->exec();
+    Form2->openForEveryChecker();
 }
 
 void TForm1::lvIPDblClick()
@@ -426,30 +409,8 @@ void TForm1::lvIPDblClick()
     case config::SingleSaveStart::Configure:
         break;
     }
-    // A copy: the waits below let a refresh rewrite the table.
-    config::SingleSave save = config::SingleSaveOf(m_engine.Devices[slot]);
-    Form2->show();
-    for (QWidget* single : {static_cast<QWidget*>(Form2->Button2), static_cast<QWidget*>(Form2->Label11),
-                            static_cast<QWidget*>(Form2->Label2), static_cast<QWidget*>(Form2->eMac),
-                            static_cast<QWidget*>(Form2->mIPSpr)})
-        single->show();
-    for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3})
-        change->hide();
-    Form2->eMac->setText(save.mac);
-    Form2->eMac->setEnabled(false);
-    Form2->mIPSpr->setText(save.ip);
-    Form2->mIPSerw->setIPAddress(platform::inetAddr(save.server));
-    Form2->mRIP->setIPAddress(platform::inetAddr(save.router));
-    config::ReadSingleSaveMask(m_engine, save);
-    Form2->rgTryb->setVisible(save.modeCapable);
-    Form2->Label9->setVisible(save.modeCapable);
-    if (save.modeCapable)
-        Form2->setRgTrybItemIndex(save.modeIndex);
-    // A mask that could not be read is empty, which the field shows as 255.255.255.255.
-    Form2->mSubnet->setIPString(save.mask);
-    Form2->mIPSpr->setEnabled(false);
-    hideAfterSetup(Form2);
-    Form2->exec();
+    // The dialog is given a copy: its waits let a refresh rewrite the table.
+    Form2->openForChecker(config::SingleSaveOf(m_engine.Devices[slot]));
 }
 
 void TForm1::repairModule(int slot)
