@@ -16,7 +16,6 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,7 +25,6 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -120,28 +118,6 @@ QString TForm1::caption()
     return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");
 }
 
-QString TForm1::stateText(int icon)
-{
-    switch (icon) {
-    case 0:
-        return QStringLiteral("Sprawdzarka nieosiągalna");
-    case 1:
-        return QStringLiteral("Błędne ustawienia modułu");
-    default:
-        return {};
-    }
-}
-
-QString TForm1::stateText(int icon, bool sharedAddress)
-{
-    QStringList parts;
-    if (const QString iconText = stateText(icon); !iconText.isEmpty())
-        parts << iconText;
-    if (sharedAddress)
-        parts << QStringLiteral("Ten sam adres IP ma inna sprawdzarka");
-    return parts.join(QStringLiteral(". "));
-}
-
 TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
     : QMainWindow(parent), m_engine(*this, settings)
 {
@@ -181,33 +157,8 @@ void TForm1::buildControls()
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(0, 8, 505, 225);
 
-    lvIP = new QTreeWidget(client);
-    lvIP->setObjectName(QStringLiteral("lvIP"));
+    lvIP = new CheckerList(client);
     lvIP->setGeometry(5, 16, 380, 209);
-    lvIP->setRootIsDecorated(false);
-    lvIP->setItemsExpandable(false);
-    lvIP->setUniformRowHeights(true);
-    lvIP->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvIP->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvIP->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvIP->setIconSize(QSize(16, 16));
-    lvIP->setColumnCount(ColumnCount);
-    lvIP->setHeaderLabels(
-        {QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type"), QStringLiteral("MAC")});
-    // Every column can be widened by hand; the refresh only ever widens them to fit.
-    lvIP->header()->setStretchLastSection(false);
-    lvIP->header()->setSectionResizeMode(QHeaderView::Interactive);
-    lvIP->header()->resizeSection(TypeColumn, 170);
-    connect(lvIP, &QTreeWidget::itemSelectionChanged, lvIP, [this] { lvIP->viewport()->repaint(); });
-    m_listPalettes[1] = lvIP->palette();
-    m_listPalettes[0] = lvIP->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        m_listPalettes[0].setColor(group, QPalette::Highlight, palette().color(QPalette::Window).darker(125));
-        m_listPalettes[0].setColor(group, QPalette::HighlightedText, palette().color(QPalette::WindowText));
-    }
-    lvIP->setPalette(m_listPalettes[0]);
-
-    lvIP->setAccessibleName(QStringLiteral("Lista sprawdzarek"));
 
     bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
@@ -307,7 +258,7 @@ void TForm1::createDialogs()
 {
     MainWindowAccess access;
     access.refresh = [this] { FormCreate(); };
-    access.selectedSlot = [this] { return selectedSlot(); };
+    access.selectedSlot = [this] { return lvIP->selectedSlot(); };
     access.window = this;
     // An activation while held is treated as one during a dialog's preparation.
     access.holdRefreshes = [this](bool hold) { DialogSetup = hold; };
@@ -316,14 +267,6 @@ void TForm1::createDialogs()
     Form2 = new TForm2(m_engine, access, this);
     Form3 = new TForm3(m_engine, access, this);
     Form5 = new TForm5(m_engine, access, this);
-}
-
-int TForm1::selectedSlot() const
-{
-    const QList<QTreeWidgetItem*> selected = lvIP->selectedItems();
-    if (selected.isEmpty())
-        return 0;
-    return lvIP->indexOfTopLevelItem(selected.first()) + 1;
 }
 
 void TForm1::hideAfterSetup(QDialog* dialog)
@@ -344,7 +287,7 @@ void TForm1::hideAfterSetup(QDialog* dialog)
 
 bool TForm1::explainWithoutSelection(const QPushButton* command)
 {
-    if (selectedSlot() != 0)
+    if (lvIP->selectedSlot() != 0)
         return false;
     if (lvIP->topLevelItemCount() == 0)
         setStatus(m_jobStatus, QStringLiteral("Lista sprawdzarek jest pusta: sprawdź połączenie z siecią "
@@ -358,7 +301,7 @@ bool TForm1::explainWithoutSelection(const QPushButton* command)
 
 void TForm1::lbIPClick()
 {
-    const int slot = selectedSlot();
+    const int slot = lvIP->selectedSlot();
     if (slot == 0) {
         explainWithoutSelection(bZmienIP);
         return;
@@ -396,7 +339,7 @@ void TForm1::bUstawWszClick()
 
 void TForm1::lvIPDblClick()
 {
-    const int slot = selectedSlot();
+    const int slot = lvIP->selectedSlot();
     if (slot == 0 || !m_engine.Devices[slot].inUse())
         return;
     switch (config::HowToStartSingleSave(m_engine.Devices[slot])) {
@@ -430,10 +373,7 @@ void TForm1::repairModule(int slot)
     }
     const int row = slot - 1;
     bPobierzIPClick();
-    if (QTreeWidgetItem* item = lvIP->topLevelItem(row)) {
-        lvIP->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    lvIP->selectRow(row);
     bUstawClick();
 }
 
@@ -445,11 +385,8 @@ void TForm1::applyRunTimeTexts()
     Button2->setText(QStringLiteral("Zmień wszystkie IP"));
     bUstaw->setText(QStringLiteral("Ustaw"));
     bUstawWsz->setText(QStringLiteral("Ustaw wszystkie"));
-    lvIP->setHeaderLabels({QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
-                           QStringLiteral("Typ sprawdzarki"), QStringLiteral("MAC")});
     fitButtonsToTexts();
-    for (int column : {IpColumn, ServerColumn, MacColumn})
-        lvIP->resizeColumnToContents(column);
+    lvIP->applyRunTimeTexts();
 }
 
 // The button column was made for a narrower font than this platform has. Where
@@ -479,23 +416,7 @@ void TForm1::showWhereTheFocusIs(QWidget* focused)
     const bool onOtherButton = focused != bPobierzIP && qobject_cast<QPushButton*>(focused) &&
                                focused->parentWidget() == centralWidget();
     bPobierzIP->setDefault(!onOtherButton);
-    lvIP->setPalette(m_listPalettes[focused == lvIP ? 1 : 0]);
-}
-
-// The type column keeps its width unless a type would not fit in it.
-void TForm1::fitTypeColumn(int row)
-{
-    fitColumnToContents(TypeColumn, row);
-}
-
-void TForm1::fitColumnToContents(int column, int row)
-{
-    // Only the row that changed is measured: the column already fits the others,
-    // and measuring them all again for every row would cost the square of the rows.
-    const int needed = std::max(lvIP->sizeHintForIndex(lvIP->model()->index(row, column)).width(),
-                                lvIP->header()->sectionSizeHint(column));
-    if (needed > lvIP->columnWidth(column))
-        lvIP->header()->resizeSection(column, needed);
+    lvIP->showFocus(focused == lvIP);
 }
 
 void TForm1::FormCreate()
@@ -517,12 +438,8 @@ void TForm1::bPobierzIPClick()
 
 void TForm1::runRefresh()
 {
-    // A new small-image list on every refresh, shrunk from the 32x32 pictures.
-    m_stateIcons[0] = QIcon(Image1->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_stateIcons[1] = QIcon(Image2->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    m_noStateIcon = QIcon(blank);
+    // A new small-image list on every refresh.
+    lvIP->setStateIcons(Image1->pixmap(), Image2->pixmap());
 
     bPobierzIP->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -537,10 +454,7 @@ void TForm1::runRefresh()
 
     lvIP->setEnabled(true);
     lvIP->setFocus();
-    if (lvIP->topLevelItemCount() > 0) {
-        lvIP->setCurrentItem(lvIP->topLevelItem(0));
-        lvIP->topLevelItem(0)->setSelected(true);
-    }
+    lvIP->selectRow(0);
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
     showListSummary();
@@ -692,45 +606,7 @@ void TForm1::clearRows()
 
 void TForm1::appendRow(const DeviceRow& row)
 {
-    auto* item = new QTreeWidgetItem(lvIP);
-    item->setText(IpColumn, row.ip);
-    item->setText(ServerColumn, row.server);
-    if (row.hasTypeText)
-        item->setText(TypeColumn, row.typeText);
-    item->setText(MacColumn, row.mac);
-    // Rows without a state icon keep its room, so that the addresses line up.
-    const int icon = static_cast<int>(row.icon);
-    item->setIcon(IpColumn, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
-    item->setData(IpColumn, kStateIconRole, icon);
-    // The list is sorted, so checkers that share an address stand together.
-    const int index = lvIP->indexOfTopLevelItem(item);
-    if (QTreeWidgetItem* previous = index > 0 ? lvIP->topLevelItem(index - 1) : nullptr;
-        previous && previous->text(IpColumn) == row.ip) {
-        for (QTreeWidgetItem* sharing : {previous, item})
-            sharing->setData(IpColumn, kSharedAddressRole, true);
-        showState(previous);
-    }
-    showState(item);
-    for (int column : {IpColumn, ServerColumn, MacColumn})
-        fitColumnToContents(column, index);
-    // Painted with the next frame: a repaint per row would draw the list once per checker.
-    lvIP->update();
-    lvIP->setEnabled(true);
-}
-
-// The state in words: read with the row's address by a screen reader, and
-// shown over the icon. The visible texts stay as they are.
-void TForm1::showState(QTreeWidgetItem* item)
-{
-    const QString ip = item->text(IpColumn);
-    const QString state = stateText(item->data(IpColumn, kStateIconRole).toInt(),
-                                    item->data(IpColumn, kSharedAddressRole).toBool());
-    if (state.isEmpty())
-        return;
-    item->setToolTip(IpColumn, state);
-    item->setData(IpColumn, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(ip, state));
-    for (int column = 0; column < ColumnCount; ++column)
-        item->setData(column, Qt::AccessibleDescriptionRole, state);
+    lvIP->appendRow(row);
 }
 
 void TForm1::stepProgress()
@@ -740,10 +616,7 @@ void TForm1::stepProgress()
 
 void TForm1::setRowType(int row, const QString& text)
 {
-    // Qt repaints the one cell, and only while it is in view: most rows of a full shop are not.
-    if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
-        item->setText(TypeColumn, text);
-    fitTypeColumn(row);
+    lvIP->setRowType(row, text);
 }
 
 void TForm1::checkerStarted(int number, int count, const QString& ip)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CheckerList.h"
 #include "comm/Engine.h"
 #include "comm/Reporter.h"
 
-#include <QIcon>
 #include <QMainWindow>
 
 class TForm2;
@@ -16,8 +16,6 @@ class QFrame;
 class QLabel;
 class QStatusBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWindow;
 
 // Unit spr: the main window, with the list of checkers and the buttons that act
@@ -56,7 +54,7 @@ public:
     bool FirstActivation = true;
 
     QFrame* Bevel1;
-    QTreeWidget* lvIP;
+    CheckerList* lvIP;
     QPushButton* bPobierzIP;
     QPushButton* bZmienIP;
     QPushButton* Button2;
@@ -68,16 +66,6 @@ public:
     QLabel* Label1;
 
     static QString caption();
-    // Each row's state icon: -1 none, 0 not reachable, 1 erroneous module settings.
-    static constexpr int kStateIconRole = Qt::UserRole;
-    // Whether another row shows the same address.
-    static constexpr int kSharedAddressRole = Qt::UserRole + 1;
-    // What the state icons mean, for a screen reader and the icons' tooltips.
-    static QString stateText(int icon);
-    // A row's whole state in words: its icon's meaning, and whether its address is shared.
-    static QString stateText(int icon, bool sharedAddress);
-    // The columns of the list; the first three are the program's own.
-    enum Column { IpColumn, ServerColumn, TypeColumn, MacColumn, ColumnCount };
 
     // Reporter
     void showMessage(const QString& text) override;
@@ -108,7 +96,6 @@ protected:
 
 private:
     void createDialogs();
-    int selectedSlot() const;
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);
@@ -120,8 +107,6 @@ private:
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();
-    void fitTypeColumn(int row);
-    void fitColumnToContents(int column, int row);
     void buildStatusLine();
     // The list and the frame grow with the window; the buttons keep to its right edge.
     void layOutClient();
@@ -129,14 +114,10 @@ private:
     // A command that does nothing without a selected checker says what it needs.
     bool explainWithoutSelection(const QPushButton* command);
     void setStatus(QLabel* line, const QString& text);
-    static void showState(QTreeWidgetItem* item);
     void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
     Engine m_engine;
-    QIcon m_stateIcons[2];
-    QIcon m_noStateIcon;
-    QPalette m_listPalettes[2];     // without the focus, with it
     QLabel* m_listStatus = nullptr; // what the refresh does, then what the list holds
     QLabel* m_jobStatus = nullptr;  // how the last job ended, or what a command needs
     // Each line is painted at most once a frame, however often a job changes it.
