@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "StatusLine.h"
+
 #include "comm/TibboProtocol.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
@@ -9,7 +11,6 @@
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
 #include "controls/ClassicFont.h"
-#include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
 
 #include <QApplication>
@@ -21,8 +22,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QSet>
-#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -59,50 +58,6 @@ constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
 constexpr int kButtonColumnX = 397;
 constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
-
-// The status bar's lines, one under the other, each a line of text high and
-// as wide as the bar. Laid out by hand at a fixed size each: in a layout, every
-// new text of a label makes the layout measure all of them again, and a
-// refresh gives a line a new text for every checker.
-class StatusLines : public QWidget {
-public:
-    explicit StatusLines(QWidget* parent) : QWidget(parent) {}
-
-    QLabel* addLine()
-    {
-        auto* line = new QLabel(this);
-        line->setTextFormat(Qt::PlainText);
-        line->setText(QStringLiteral("Ąg"));
-        m_lineHeight = std::max({m_lineHeight, line->fontMetrics().height(), line->sizeHint().height()});
-        line->clear();
-        m_lines << line;
-        updateGeometry();
-        return line;
-    }
-
-    QSize sizeHint() const override
-    {
-        return {kSide * 2, static_cast<int>(m_lines.size()) * m_lineHeight + kBottom};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        const int width = std::max(0, this->width() - kSide * 2);
-        for (int i = 0; i < m_lines.size(); ++i) {
-            m_lines[i]->setFixedSize(width, m_lineHeight);
-            m_lines[i]->move(kSide, i * m_lineHeight);
-        }
-    }
-
-private:
-    static constexpr int kSide = 2;
-    static constexpr int kBottom = 2;
-    QList<QLabel*> m_lines;
-    int m_lineHeight = 0;
-};
 
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
@@ -200,40 +155,7 @@ void TForm1::buildControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(456, 240, 3, 13);
 
-    buildStatusLine();
-}
-
-// Two lines at the window's foot: the list's (what a refresh is doing, then
-// what it found) and the last job's outcome, kept until the next job. A
-// screen reader finds them as the window's status bar and hears them change.
-void TForm1::buildStatusLine()
-{
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setAccessibleName(QStringLiteral("Pasek stanu"));
-    bar->setSizeGripEnabled(true);
-    // A long outcome must not widen the window: the lines keep the bar's width,
-    // and the whole text is in the tooltip.
-    auto* lines = new StatusLines(bar);
-    m_listStatus = lines->addLine();
-    m_jobStatus = lines->addLine();
-    m_listStatus->setObjectName(QStringLiteral("listStatus"));
-    m_jobStatus->setObjectName(QStringLiteral("jobStatus"));
-    m_listStatusPainter = new controls::FramePainter(m_listStatus);
-    m_jobStatusPainter = new controls::FramePainter(m_jobStatus);
-    bar->addWidget(lines, 1);
-}
-
-void TForm1::setStatus(QLabel* line, const QString& text)
-{
-    if (line->text() == text)
-        return;
-    // A refresh changes the line for every checker; it is painted with the next frame.
-    (line == m_listStatus ? m_listStatusPainter : m_jobStatusPainter)->change([&] {
-        // The label tells assistive technology that its name changed.
-        line->setText(text);
-        line->setToolTip(text);
-    });
+    m_statusLine = new StatusLine(statusBar());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -289,13 +211,7 @@ bool TForm1::explainWithoutSelection(const QPushButton* command)
 {
     if (lvIP->selectedSlot() != 0)
         return false;
-    if (lvIP->topLevelItemCount() == 0)
-        setStatus(m_jobStatus, QStringLiteral("Lista sprawdzarek jest pusta: sprawdź połączenie z siecią "
-                                              "i naciśnij „Odśwież listę”."));
-    else
-        setStatus(
-            m_jobStatus,
-            QStringLiteral("Zaznacz sprawdzarkę na liście, a potem naciśnij „%1”.").arg(command->text()));
+    m_statusLine->askForSelection(command->text(), lvIP->topLevelItemCount() == 0);
     return true;
 }
 
@@ -457,35 +373,7 @@ void TForm1::runRefresh()
     lvIP->selectRow(0);
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
-    showListSummary();
-}
-
-void TForm1::showListSummary()
-{
-    const QList<CheckerRecord> checkers = m_engine.ScanResult();
-    if (checkers.isEmpty()) {
-        setStatus(m_listStatus,
-                  QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią "
-                                 "i naciśnij „Odśwież listę”."));
-        return;
-    }
-    int notReachable = 0;
-    int settingsErrors = 0;
-    QSet<QString> shared;
-    for (const CheckerRecord& checker : checkers) {
-        notReachable += checker.state == CheckerRecord::State::NotReachable ? 1 : 0;
-        settingsErrors += checker.state == CheckerRecord::State::SettingsError ? 1 : 0;
-        if (checker.sharedAddress)
-            shared.insert(checker.ip);
-    }
-    QString summary = QStringLiteral("Sprawdzarek: %1").arg(checkers.size());
-    if (notReachable > 0)
-        summary += QStringLiteral("; nieosiągalnych: %1").arg(notReachable);
-    if (settingsErrors > 0)
-        summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
-    if (!shared.isEmpty())
-        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
-    setStatus(m_listStatus, summary);
+    m_statusLine->showListSummary(m_engine.ScanResult());
 }
 
 void TForm1::markTaskModal(QWidget* box)
@@ -621,36 +509,19 @@ void TForm1::setRowType(int row, const QString& text)
 
 void TForm1::checkerStarted(int number, int count, const QString& ip)
 {
-    setStatus(m_jobStatus,
-              QStringLiteral("W toku: sprawdzarka %1 z %2 (%3)…").arg(number).arg(count).arg(ip));
+    m_statusLine->showJobProgress(number, count, ip);
     if (Form5->isVisible())
         Form5->showProgress(number, count, ip);
 }
 
 void TForm1::jobEnded(const QString& summary)
 {
-    setStatus(m_jobStatus, summary);
+    m_statusLine->showJobEnded(summary);
 }
 
 void TForm1::refreshProgress(RefreshPhase phase, int number, int count)
 {
-    const auto step = [&](const char* what) {
-        return QStringLiteral("%1: %2 z %3").arg(QString::fromUtf8(what)).arg(number).arg(count);
-    };
-    switch (phase) {
-    case RefreshPhase::Searching:
-        setStatus(m_listStatus, QStringLiteral("Wyszukiwanie sprawdzarek…"));
-        break;
-    case RefreshPhase::ServerAddresses:
-        setStatus(m_listStatus, step("Odczyt adresów serwera"));
-        break;
-    case RefreshPhase::RouterAddresses:
-        setStatus(m_listStatus, step("Odczyt adresów routera"));
-        break;
-    case RefreshPhase::CheckerTypes:
-        setStatus(m_listStatus, step("Odczyt typów sprawdzarek"));
-        break;
-    }
+    m_statusLine->showRefreshProgress(phase, number, count);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -6,15 +6,12 @@
 
 #include <QMainWindow>
 
+class StatusLine;
 class TForm2;
 class TForm3;
-namespace controls {
-class FramePainter;
-}
 class TForm5;
 class QFrame;
 class QLabel;
-class QStatusBar;
 class QPushButton;
 class QWindow;
 
@@ -107,22 +104,15 @@ private:
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();
-    void buildStatusLine();
     // The list and the frame grow with the window; the buttons keep to its right edge.
     void layOutClient();
-    void showListSummary();
     // A command that does nothing without a selected checker says what it needs.
     bool explainWithoutSelection(const QPushButton* command);
-    void setStatus(QLabel* line, const QString& text);
     void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
     Engine m_engine;
-    QLabel* m_listStatus = nullptr; // what the refresh does, then what the list holds
-    QLabel* m_jobStatus = nullptr;  // how the last job ended, or what a command needs
-    // Each line is painted at most once a frame, however often a job changes it.
-    controls::FramePainter* m_listStatusPainter = nullptr;
-    controls::FramePainter* m_jobStatusPainter = nullptr;
+    StatusLine* m_statusLine = nullptr;
     int m_extraWidth = 0; // the button column's widening for this platform's fonts
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
