@@ -11,7 +11,6 @@
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
 #include "controls/ClassicFont.h"
-#include "controls/InformationBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,7 +21,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -74,7 +72,7 @@ QString TForm1::caption()
 }
 
 TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_engine(*this, settings)
+    : QMainWindow(parent), m_reporter(*this), m_engine(m_reporter, settings)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
@@ -246,7 +244,7 @@ void TForm1::bUstawWszClick()
     if (explainWithoutSelection(bUstawWsz))
         return;
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine.Devices)) {
-        showCommandMessage(*refusal);
+        m_reporter.showCommandMessage(*refusal);
         return;
     }
     Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
@@ -284,7 +282,7 @@ void TForm1::repairModule(int slot)
         return;
     const int code = config::RepairModule(m_engine, m_engine.Devices[slot].IP);
     if (code != tibbo::kSuccess) {
-        showCommandMessage(tibbo::ErrorText(code));
+        m_reporter.showCommandMessage(tibbo::ErrorText(code));
         return;
     }
     const int row = slot - 1;
@@ -424,113 +422,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::showMessage(const QString& text)
-{
-    // What the engine reports comes either from a refresh or from a command.
-    // Closing a box that the running refresh raised itself lets that refresh
-    // go on to its end instead of starting another one inside it.
-    showInformation(text, m_refreshesRunning > 0);
-}
-
-void TForm1::showCommandMessage(const QString& text)
-{
-    showInformation(text, false);
-}
-
-QWidget* TForm1::boxOwner()
-{
-    // A box raised while a dialog is open belongs to that dialog.
-    QWidget* dialog = QApplication::activeModalWidget();
-    return dialog ? dialog : this;
-}
-
-void TForm1::showInformation(const QString& text, bool raisedByRefresh)
-{
-    QWidget* owner = boxOwner();
-    controls::showInformationBox(owner, text, QMessageBox::NoIcon, [&](QMessageBox& box) {
-        if (owner == this && raisedByRefresh)
-            markTaskModal(&box);
-    });
-}
-
-void TForm1::showError(const QString& text)
-{
-    controls::showInformationBox(boxOwner(), text, QMessageBox::Critical);
-}
-
-void TForm1::showSocketWarning(const QString& text)
-{
-    // The parts of the warning are separated by carriage returns; a Qt label breaks lines on line feeds.
-    QString shown = text;
-    shown.replace(QChar(u'\r'), QChar(u'\n'));
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), shown, QMessageBox::Ok, this);
-    markTaskModal(&box);
-    box.exec();
-}
-
-void TForm1::terminate()
-{
-    // The program ends when control is back in the main loop; what runs now
-    // finishes first (the engine makes every wait return at once). Without a
-    // main loop running (a test driving the window) there is nothing to end.
-    QTimer::singleShot(0, qApp, [] {
-        if (QThread::currentThread()->loopLevel() > 0)
-            QCoreApplication::exit(0);
-    });
-}
-
-void TForm1::addressPhasesEnded(bool bothSucceeded)
-{
-    // The hourglass stays until a refresh gets through both address phases.
-    if (bothSucceeded)
-        setCursor(Qt::ArrowCursor);
-    bPobierzIP->setEnabled(true);
-}
-
-void TForm1::clearRows()
-{
-    lvIP->clear();
-}
-
-void TForm1::appendRow(const DeviceRow& row)
-{
-    lvIP->appendRow(row);
-}
-
-void TForm1::stepProgress()
-{
-    Form2->StepProgress();
-}
-
-void TForm1::setRowType(int row, const QString& text)
-{
-    lvIP->setRowType(row, text);
-}
-
-void TForm1::checkerStarted(int number, int count, const QString& ip)
-{
-    m_statusLine->showJobProgress(number, count, ip);
-    if (Form5->isVisible())
-        Form5->showProgress(number, count, ip);
-}
-
-void TForm1::jobEnded(const QString& summary)
-{
-    m_statusLine->showJobEnded(summary);
-}
-
-void TForm1::refreshProgress(RefreshPhase phase, int number, int count)
-{
-    m_statusLine->showRefreshProgress(phase, number, count);
-}
-
 void TForm1::closeEvent(QCloseEvent* event)
 {
     m_engine.RestartAllAndClose();
     event->accept();
     // The window may close in the middle of a refresh's wait; the program
     // must end all the same.
-    terminate();
+    m_reporter.terminate();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)

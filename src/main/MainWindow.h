@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CheckerList.h"
+#include "WindowReporter.h"
 #include "comm/Engine.h"
-#include "comm/Reporter.h"
 
 #include <QMainWindow>
 
@@ -22,13 +22,17 @@ class QWindow;
 // A status line at its foot says what a refresh is doing and what it found,
 // and how the last job ended; the window can be enlarged beyond the size it
 // was made for, and the list grows with it.
-class TForm1 : public QMainWindow, public Reporter {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(const EngineSettings& settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Engine& engine() { return m_engine; }
+    WindowReporter& reporter() { return m_reporter; }
+    StatusLine* statusLine() const { return m_statusLine; }
+    // Whether what the engine reports now comes from a refresh.
+    bool refreshRunning() const { return m_refreshesRunning > 0; }
 
     // Bound to the window's creation and to every activation; the button calls it directly.
     void FormCreate();
@@ -64,20 +68,6 @@ public:
 
     static QString caption();
 
-    // Reporter
-    void showMessage(const QString& text) override;
-    void showError(const QString& text) override;
-    void showSocketWarning(const QString& text) override;
-    void terminate() override;
-    void addressPhasesEnded(bool bothSucceeded) override;
-    void clearRows() override;
-    void appendRow(const DeviceRow& row) override;
-    void setRowType(int row, const QString& text) override;
-    void stepProgress() override;
-    void checkerStarted(int number, int count, const QString& ip) override;
-    void jobEnded(const QString& summary) override;
-    void refreshProgress(RefreshPhase phase, int number, int count) override;
-
     // Follows the application's focus window; the main window's own activation
     // refreshes the list when the user came from another window of the program.
     void onFocusWindowChanged(QWindow* window);
@@ -97,10 +87,6 @@ private:
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);
     void repairModule(int slot);
-    // A plain information box of a command: closing it refreshes the list.
-    void showCommandMessage(const QString& text);
-    void showInformation(const QString& text, bool raisedByRefresh);
-    QWidget* boxOwner();
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();
@@ -111,6 +97,8 @@ private:
     void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
+    // Made before the engine, which reports to it from its construction on.
+    WindowReporter m_reporter;
     Engine m_engine;
     StatusLine* m_statusLine = nullptr;
     int m_extraWidth = 0; // the button column's widening for this platform's fonts

@@ -494,7 +494,7 @@ void TstMainWindow::informationBoxRefreshesTaskModalDoesNot()
     QVERIFY(shop.ready);
     BoxCloser warning;
     warning.arm();
-    shop.form->showSocketWarning(QStringLiteral("line one\rline two"));
+    shop.form->reporter().showSocketWarning(QStringLiteral("line one\rline two"));
     QVERIFY(warning.seen);
     QCOMPARE(warning.caption, QStringLiteral("UWAGA"));
     QCOMPARE(warning.text, QStringLiteral("line one\nline two"));
@@ -504,7 +504,7 @@ void TstMainWindow::informationBoxRefreshesTaskModalDoesNot()
 
     BoxCloser info;
     info.arm();
-    shop.form->showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
+    shop.form->reporter().showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
     QVERIFY(info.seen);
     QCOMPARE(info.text, QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
     QTRY_COMPARE(shop.echoRequests(), 2);
