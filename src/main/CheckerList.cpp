@@ -1,8 +1,30 @@
 #include "CheckerList.h"
 
 #include <QHeaderView>
+#include <QPainter>
 
 #include <algorithm>
+
+namespace {
+// A black sign on a coloured square, as the technicians know the states from
+// the checkers' own documentation.
+QPixmap signOnSquare(const QColor& square, const QString& sign)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(2, 2, 28, 28), square);
+    painter.setPen(Qt::black);
+    painter.drawRect(QRect(2, 2, 27, 27));
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, sign);
+    return pixmap;
+}
+} // namespace
 
 CheckerList::CheckerList(QWidget* parent) : QTreeWidget(parent)
 {
@@ -33,6 +55,12 @@ CheckerList::CheckerList(QWidget* parent) : QTreeWidget(parent)
     setPalette(m_palettes[0]);
 
     setAccessibleName(QStringLiteral("Lista sprawdzarek"));
+}
+
+QPixmap CheckerList::statePicture(int icon)
+{
+    return icon == 0 ? signOnSquare(QColor(255, 255, 0), QStringLiteral("!"))
+                     : signOnSquare(QColor(255, 0, 0), QStringLiteral("E"));
 }
 
 QString CheckerList::stateText(int icon)

@@ -18,6 +18,8 @@ public:
     static constexpr int kStateIconRole = Qt::UserRole;
     // Whether another row shows the same address.
     static constexpr int kSharedAddressRole = Qt::UserRole + 1;
+    // The 32x32 picture that a state icon is shrunk from.
+    static QPixmap statePicture(int icon);
     // What the state icons mean, for a screen reader and the icons' tooltips.
     static QString stateText(int icon);
     // A row's whole state in words: its icon's meaning, and whether its address is shared.

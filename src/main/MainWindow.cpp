@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -31,25 +30,6 @@ namespace {
 // window from another window of the program: the task-modal boxes, and the
 // boxes a running refresh raises itself.
 const char* const kNoRefreshOnReturn = "checkerconfNoRefreshOnReturn";
-
-// A 32x32 picture of the state: a black sign on a coloured square, as the
-// technicians know them from the checkers' own documentation.
-QPixmap stateIcon(const QColor& square, const QString& sign)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRect(2, 2, 28, 28), square);
-    painter.setPen(Qt::black);
-    painter.drawRect(QRect(2, 2, 27, 27));
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(24);
-    painter.setFont(font);
-    painter.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, sign);
-    return pixmap;
-}
 
 // The client area the window was made for: its smallest size.
 constexpr int kClientWidth = 505;
@@ -138,12 +118,12 @@ void TForm1::buildControls()
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(357, 176, 36, 33);
-    Image1->setPixmap(stateIcon(QColor(255, 255, 0), QStringLiteral("!")));
+    Image1->setPixmap(CheckerList::statePicture(0));
     Image1->hide();
     Image2 = new QLabel(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(397, 176, 36, 33);
-    Image2->setPixmap(stateIcon(QColor(255, 0, 0), QStringLiteral("E")));
+    Image2->setPixmap(CheckerList::statePicture(1));
     Image2->hide();
 
     Label5 = new QLabel(client);
