@@ -130,7 +130,7 @@ bool listShown(TForm1& form, int count)
         !form.lvIP->isEnabled() || form.lvIP->topLevelItemCount() != count)
         return false;
     for (int row = 0; row < count; ++row) {
-        if (form.lvIP->topLevelItem(row)->text(TForm1::TypeColumn).isEmpty())
+        if (form.lvIP->topLevelItem(row)->text(CheckerList::TypeColumn).isEmpty())
             return false;
     }
     return true;

@@ -31,6 +31,25 @@ void TForm3::FormCreate()
     setButtonTexts();
 }
 
+void TForm3::openFor(const QString& ip, const QString& mac)
+{
+    // On the screen while it is filled, as the program has always opened it;
+    // hiding it again gives the activation back to the main window.
+    show();
+    fillFor(ip, mac);
+    if (m_main.hideAfterSetup)
+        m_main.hideAfterSetup(this);
+    else
+        hide();
+    exec();
+}
+
+void TForm3::fillFor(const QString& ip, const QString& mac)
+{
+    reIP->setIPString(ip);
+    Label2->setText(mac);
+}
+
 void TForm3::bZapiszClick()
 {
     const config::AssignmentOutcome outcome =

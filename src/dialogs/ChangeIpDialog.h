@@ -6,12 +6,17 @@ class QLabel;
 
 // Unit3: gives one checker the address the technician types, by a broadcast
 // to its MAC, so that even a checker whose present address this computer cannot
-// reach can be re-addressed. Before each opening the main window writes the
-// checker's present address into reIP and its MAC into the hidden Label2.
+// reach can be re-addressed. It opens with the checker's present address in
+// reIP and its MAC in the hidden Label2.
 class TForm3 : public AddressDialog {
     Q_OBJECT
 public:
     explicit TForm3(Engine& engine, MainWindowAccess main, QWidget* parent = nullptr);
+
+    // Opens modally for the checker at `ip` with `mac`.
+    void openFor(const QString& ip, const QString& mac);
+    // What opening writes into the dialog, without opening it.
+    void fillFor(const QString& ip, const QString& mac);
 
     TRIPEdit* reIP;
     QLabel* Label2; // never shown: holds the MAC of the checker being changed

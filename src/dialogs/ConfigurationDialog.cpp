@@ -4,10 +4,12 @@
 #include "config/LocalNetwork.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
+#include "config/SingleSave.h"
+#include "controls/AddressEdit.h"
 #include "controls/ClassicFont.h"
 #include "controls/FramePainter.h"
 #include "controls/InformationBox.h"
-#include "controls/AddressEdit.h"
+#include "platform/InetAddress.h"
 #include "platform/SystemSettings.h"
 
 #include <QButtonGroup>
@@ -217,9 +219,66 @@ void TForm2::fitToTexts()
     setFixedSize(right, kBevelHeight);
 }
 
-bool TForm2::isGlobalMode() const
+void TForm2::openForChecker(const config::SingleSave& checker)
 {
-    return !cbZmien1->isHidden() && !cbZmien2->isHidden() && !cbZmien3->isHidden();
+    // On the screen while it is filled and the mask is read, as the program
+    // has always opened it; hiding it again gives the activation back to the
+    // main window.
+    show();
+    fillForChecker(checker);
+    if (m_mainWindow.hideAfterSetup)
+        m_mainWindow.hideAfterSetup(this);
+    else
+        hide();
+    exec();
+}
+
+void TForm2::openForEveryChecker()
+{
+    fillForEveryChecker();
+    exec();
+}
+
+void TForm2::fillForChecker(const config::SingleSave& checker)
+{
+    m_mode = Mode::OneChecker;
+    for (QWidget* single :
+         {static_cast<QWidget*>(Button2), static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
+          static_cast<QWidget*>(eMac), static_cast<QWidget*>(mIPSpr)})
+        single->show();
+    for (QCheckBox* change : {cbZmien1, cbZmien2, cbZmien3})
+        change->hide();
+    eMac->setText(checker.mac);
+    eMac->setEnabled(false);
+    mIPSpr->setText(checker.ip);
+    mIPSerw->setIPAddress(platform::inetAddr(checker.server));
+    mRIP->setIPAddress(platform::inetAddr(checker.router));
+    config::SingleSave save = checker;
+    config::ReadSingleSaveMask(m_engine, save);
+    rgTryb->setVisible(save.modeCapable);
+    Label9->setVisible(save.modeCapable);
+    if (save.modeCapable)
+        setRgTrybItemIndex(save.modeIndex);
+    // A mask that could not be read is empty, which the field shows as 255.255.255.255.
+    mSubnet->setIPString(save.mask);
+    mIPSpr->setEnabled(false);
+}
+
+void TForm2::fillForEveryChecker()
+{
+    m_mode = Mode::EveryChecker;
+    setEnabled(true);
+    for (QWidget* single : {static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
+                            static_cast<QWidget*>(mIPSpr), static_cast<QWidget*>(eMac)})
+        single->hide();
+    for (QCheckBox* change : {cbZmien1, cbZmien2, cbZmien3}) {
+        change->show();
+        change->setChecked(true);
+    }
+    mIPSerw->setIPAddress(0);
+    mSubnet->setIPAddress(0);
+    mRIP->setIPAddress(0);
+    // The mode group keeps whatever visibility and selection it last had.
 }
 
 void TForm2::Button1Click()
@@ -228,7 +287,7 @@ void TForm2::Button1Click()
     if (m_saving)
         return;
     m_saving = true;
-    if (isGlobalMode())
+    if (m_mode == Mode::EveryChecker)
         saveToEveryChecker();
     else
         saveToSelectedChecker();

@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace config {
+struct SingleSave;
+}
 namespace platform {
 class SystemSettings;
 }
@@ -28,13 +31,24 @@ class FramePainter;
 
 // Unit Unit2: the dialog that writes the network profile to the checker of the
 // main window's selected row, or the server, mask and router to every checker
-// of the table at once. The main window fills it before it shows it; the
-// visibility of the three "Zmień" boxes is its only record of which it is.
+// of the table at once. It fills itself for the one or the other as it opens.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
+    enum class Mode { OneChecker, EveryChecker };
+
     TForm2(Engine& engine, MainWindowAccess mainWindow, QWidget* parent = nullptr);
     ~TForm2() override;
+
+    // Opens modally for one checker, with the values the last refresh left
+    // for it and the mask read from its module meanwhile.
+    void openForChecker(const config::SingleSave& checker);
+    // Opens modally for every checker of the table, each address to be ticked.
+    void openForEveryChecker();
+    // What opening writes into the dialog (and, for one checker, sends to read
+    // its mask), without opening it.
+    void fillForChecker(const config::SingleSave& checker);
+    void fillForEveryChecker();
 
     void FormCreate();
     void Button1Click();
@@ -87,7 +101,6 @@ private:
     void buildControls();
     void fitToTexts();
     void nameControls();
-    bool isGlobalMode() const;
     void saveToEveryChecker();
     void saveToSelectedChecker();
     void beginWrite();
@@ -96,6 +109,8 @@ private:
 
     Engine& m_engine;
     MainWindowAccess m_mainWindow;
+    // As created, the dialog shows the "Zmień" boxes of every checker.
+    Mode m_mode = Mode::EveryChecker;
     QButtonGroup* m_rgTrybItems;
     // A save steps the bar for every command try; it is painted at most once a frame.
     controls::FramePainter* m_progressPainter;

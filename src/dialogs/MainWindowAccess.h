@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // What the dialogs need of the main window: its refresh of the checker list,
@@ -14,4 +15,7 @@ struct MainWindowAccess {
     QWidget* window = nullptr;         // enabled, shown or repainted by the dialogs' cancel buttons
     // While held, the main window's activation starts no refresh (the wait after a save).
     std::function<void(bool hold)> holdRefreshes;
+    // Hides a dialog that was shown to be filled; the activation of the main
+    // window that the hiding causes starts no refresh.
+    std::function<void(QDialog* dialog)> hideAfterSetup;
 };

@@ -1,37 +1,26 @@
 #include "MainWindow.h"
 
+#include "StatusLine.h"
+
 #include "comm/TibboProtocol.h"
-#include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
-#include "platform/InetAddress.h"
 
 #include "config/ModuleRepair.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
 #include "controls/ClassicFont.h"
-#include "controls/FramePainter.h"
-#include "controls/InformationBox.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFrame>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QSet>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
-#include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -42,74 +31,11 @@ namespace {
 // boxes a running refresh raises itself.
 const char* const kNoRefreshOnReturn = "checkerconfNoRefreshOnReturn";
 
-// A 32x32 picture of the state: a black sign on a coloured square, as the
-// technicians know them from the checkers' own documentation.
-QPixmap stateIcon(const QColor& square, const QString& sign)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRect(2, 2, 28, 28), square);
-    painter.setPen(Qt::black);
-    painter.drawRect(QRect(2, 2, 27, 27));
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(24);
-    painter.setFont(font);
-    painter.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, sign);
-    return pixmap;
-}
-
 // The client area the window was made for: its smallest size.
 constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
 constexpr int kButtonColumnX = 397;
 constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
-
-// The status bar's lines, one under the other, each a line of text high and
-// as wide as the bar. Laid out by hand at a fixed size each: in a layout, every
-// new text of a label makes the layout measure all of them again, and a
-// refresh gives a line a new text for every checker.
-class StatusLines : public QWidget {
-public:
-    explicit StatusLines(QWidget* parent) : QWidget(parent) {}
-
-    QLabel* addLine()
-    {
-        auto* line = new QLabel(this);
-        line->setTextFormat(Qt::PlainText);
-        line->setText(QStringLiteral("Ąg"));
-        m_lineHeight = std::max({m_lineHeight, line->fontMetrics().height(), line->sizeHint().height()});
-        line->clear();
-        m_lines << line;
-        updateGeometry();
-        return line;
-    }
-
-    QSize sizeHint() const override
-    {
-        return {kSide * 2, static_cast<int>(m_lines.size()) * m_lineHeight + kBottom};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        const int width = std::max(0, this->width() - kSide * 2);
-        for (int i = 0; i < m_lines.size(); ++i) {
-            m_lines[i]->setFixedSize(width, m_lineHeight);
-            m_lines[i]->move(kSide, i * m_lineHeight);
-        }
-    }
-
-private:
-    static constexpr int kSide = 2;
-    static constexpr int kBottom = 2;
-    QList<QLabel*> m_lines;
-    int m_lineHeight = 0;
-};
 
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
@@ -125,30 +51,8 @@ QString TForm1::caption()
     return QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)");
 }
 
-QString TForm1::stateText(int icon)
-{
-    switch (icon) {
-    case 0:
-        return QStringLiteral("Sprawdzarka nieosiągalna");
-    case 1:
-        return QStringLiteral("Błędne ustawienia modułu");
-    default:
-        return {};
-    }
-}
-
-QString TForm1::stateText(int icon, bool sharedAddress)
-{
-    QStringList parts;
-    if (const QString iconText = stateText(icon); !iconText.isEmpty())
-        parts << iconText;
-    if (sharedAddress)
-        parts << QStringLiteral("Ten sam adres IP ma inna sprawdzarka");
-    return parts.join(QStringLiteral(". "));
-}
-
 TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_engine(*this, settings)
+    : QMainWindow(parent), m_reporter(*this), m_engine(m_reporter, settings)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
@@ -186,33 +90,8 @@ void TForm1::buildControls()
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(0, 8, 505, 225);
 
-    lvIP = new QTreeWidget(client);
-    lvIP->setObjectName(QStringLiteral("lvIP"));
+    lvIP = new CheckerList(client);
     lvIP->setGeometry(5, 16, 380, 209);
-    lvIP->setRootIsDecorated(false);
-    lvIP->setItemsExpandable(false);
-    lvIP->setUniformRowHeights(true);
-    lvIP->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvIP->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvIP->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvIP->setIconSize(QSize(16, 16));
-    lvIP->setColumnCount(ColumnCount);
-    lvIP->setHeaderLabels(
-        {QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type"), QStringLiteral("MAC")});
-    // Every column can be widened by hand; the refresh only ever widens them to fit.
-    lvIP->header()->setStretchLastSection(false);
-    lvIP->header()->setSectionResizeMode(QHeaderView::Interactive);
-    lvIP->header()->resizeSection(TypeColumn, 170);
-    connect(lvIP, &QTreeWidget::itemSelectionChanged, lvIP, [this] { lvIP->viewport()->repaint(); });
-    m_listPalettes[1] = lvIP->palette();
-    m_listPalettes[0] = lvIP->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        m_listPalettes[0].setColor(group, QPalette::Highlight, palette().color(QPalette::Window).darker(125));
-        m_listPalettes[0].setColor(group, QPalette::HighlightedText, palette().color(QPalette::WindowText));
-    }
-    lvIP->setPalette(m_listPalettes[0]);
-
-    lvIP->setAccessibleName(QStringLiteral("Lista sprawdzarek"));
 
     bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
@@ -239,12 +118,12 @@ void TForm1::buildControls()
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(357, 176, 36, 33);
-    Image1->setPixmap(stateIcon(QColor(255, 255, 0), QStringLiteral("!")));
+    Image1->setPixmap(CheckerList::statePicture(0));
     Image1->hide();
     Image2 = new QLabel(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(397, 176, 36, 33);
-    Image2->setPixmap(stateIcon(QColor(255, 0, 0), QStringLiteral("E")));
+    Image2->setPixmap(CheckerList::statePicture(1));
     Image2->hide();
 
     Label5 = new QLabel(client);
@@ -254,40 +133,7 @@ void TForm1::buildControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(456, 240, 3, 13);
 
-    buildStatusLine();
-}
-
-// Two lines at the window's foot: the list's (what a refresh is doing, then
-// what it found) and the last job's outcome, kept until the next job. A
-// screen reader finds them as the window's status bar and hears them change.
-void TForm1::buildStatusLine()
-{
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setAccessibleName(QStringLiteral("Pasek stanu"));
-    bar->setSizeGripEnabled(true);
-    // A long outcome must not widen the window: the lines keep the bar's width,
-    // and the whole text is in the tooltip.
-    auto* lines = new StatusLines(bar);
-    m_listStatus = lines->addLine();
-    m_jobStatus = lines->addLine();
-    m_listStatus->setObjectName(QStringLiteral("listStatus"));
-    m_jobStatus->setObjectName(QStringLiteral("jobStatus"));
-    m_listStatusPainter = new controls::FramePainter(m_listStatus);
-    m_jobStatusPainter = new controls::FramePainter(m_jobStatus);
-    bar->addWidget(lines, 1);
-}
-
-void TForm1::setStatus(QLabel* line, const QString& text)
-{
-    if (line->text() == text)
-        return;
-    // A refresh changes the line for every checker; it is painted with the next frame.
-    (line == m_listStatus ? m_listStatusPainter : m_jobStatusPainter)->change([&] {
-        // The label tells assistive technology that its name changed.
-        line->setText(text);
-        line->setToolTip(text);
-    });
+    m_statusLine = new StatusLine(statusBar());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -312,22 +158,15 @@ void TForm1::createDialogs()
 {
     MainWindowAccess access;
     access.refresh = [this] { FormCreate(); };
-    access.selectedSlot = [this] { return selectedSlot(); };
+    access.selectedSlot = [this] { return lvIP->selectedSlot(); };
     access.window = this;
     // An activation while held is treated as one during a dialog's preparation.
     access.holdRefreshes = [this](bool hold) { DialogSetup = hold; };
+    access.hideAfterSetup = [this](QDialog* dialog) { hideAfterSetup(dialog); };
     // In the order the program has always made them.
     Form2 = new TForm2(m_engine, access, this);
     Form3 = new TForm3(m_engine, access, this);
     Form5 = new TForm5(m_engine, access, this);
-}
-
-int TForm1::selectedSlot() const
-{
-    const QList<QTreeWidgetItem*> selected = lvIP->selectedItems();
-    if (selected.isEmpty())
-        return 0;
-    return lvIP->indexOfTopLevelItem(selected.first()) + 1;
 }
 
 void TForm1::hideAfterSetup(QDialog* dialog)
@@ -348,31 +187,21 @@ void TForm1::hideAfterSetup(QDialog* dialog)
 
 bool TForm1::explainWithoutSelection(const QPushButton* command)
 {
-    if (selectedSlot() != 0)
+    if (lvIP->selectedSlot() != 0)
         return false;
-    if (lvIP->topLevelItemCount() == 0)
-        setStatus(m_jobStatus, QStringLiteral("Lista sprawdzarek jest pusta: sprawdź połączenie z siecią "
-                                              "i naciśnij „Odśwież listę”."));
-    else
-        setStatus(
-            m_jobStatus,
-            QStringLiteral("Zaznacz sprawdzarkę na liście, a potem naciśnij „%1”.").arg(command->text()));
+    m_statusLine->askForSelection(command->text(), lvIP->topLevelItemCount() == 0);
     return true;
 }
 
 void TForm1::lbIPClick()
 {
-    const int slot = selectedSlot();
+    const int slot = lvIP->selectedSlot();
     if (slot == 0) {
         explainWithoutSelection(bZmienIP);
         return;
     }
     const NumerIP& checker = m_engine.Devices[slot];
-    Form3->show();
-    Form3->reIP->setIPString(checker.IP);
-    Form3->Label2->setText(checker.MAC);
-    hideAfterSetup(Form3);
-    Form3->exec();
+    Form3->openFor(checker.IP, checker.MAC);
 }
 
 void TForm1::Button2Click()
@@ -382,6 +211,9 @@ void TForm1::Button2Click()
 
 void TForm1::bUstawClick()
 {
+    // Deliberately as the program has always done it: the caption is set even
+    // when nothing is selected, and a double click sets none, so the dialog
+    // then keeps whichever caption it last had.
     Form2->setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     if (!explainWithoutSelection(bUstaw))
         lvIPDblClick();
@@ -392,28 +224,16 @@ void TForm1::bUstawWszClick()
     if (explainWithoutSelection(bUstawWsz))
         return;
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine.Devices)) {
-        showCommandMessage(*refusal);
+        m_reporter.showCommandMessage(*refusal);
         return;
     }
-    Form2->setEnabled(true);
     Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
-    for (QWidget* single : {static_cast<QWidget*>(Form2->Label11), static_cast<QWidget*>(Form2->Label2),
-                            static_cast<QWidget*>(Form2->mIPSpr), static_cast<QWidget*>(Form2->eMac)})
-        single->hide();
-    for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3}) {
-        change->show();
-        change->setChecked(true);
-    }
-    Form2->mIPSerw->setIPAddress(0);
-    Form2->mSubnet->setIPAddress(0);
-    Form2->mRIP->setIPAddress(0);
-    // The mode group keeps whatever visibility and selection it last had.
-    Form2->exec();
+    Form2->openForEveryChecker();
 }
 
 void TForm1::lvIPDblClick()
 {
-    const int slot = selectedSlot();
+    const int slot = lvIP->selectedSlot();
     if (slot == 0 || !m_engine.Devices[slot].inUse())
         return;
     switch (config::HowToStartSingleSave(m_engine.Devices[slot])) {
@@ -426,30 +246,8 @@ void TForm1::lvIPDblClick()
     case config::SingleSaveStart::Configure:
         break;
     }
-    // A copy: the waits below let a refresh rewrite the table.
-    config::SingleSave save = config::SingleSaveOf(m_engine.Devices[slot]);
-    Form2->show();
-    for (QWidget* single : {static_cast<QWidget*>(Form2->Button2), static_cast<QWidget*>(Form2->Label11),
-                            static_cast<QWidget*>(Form2->Label2), static_cast<QWidget*>(Form2->eMac),
-                            static_cast<QWidget*>(Form2->mIPSpr)})
-        single->show();
-    for (QCheckBox* change : {Form2->cbZmien1, Form2->cbZmien2, Form2->cbZmien3})
-        change->hide();
-    Form2->eMac->setText(save.mac);
-    Form2->eMac->setEnabled(false);
-    Form2->mIPSpr->setText(save.ip);
-    Form2->mIPSerw->setIPAddress(platform::inetAddr(save.server));
-    Form2->mRIP->setIPAddress(platform::inetAddr(save.router));
-    config::ReadSingleSaveMask(m_engine, save);
-    Form2->rgTryb->setVisible(save.modeCapable);
-    Form2->Label9->setVisible(save.modeCapable);
-    if (save.modeCapable)
-        Form2->setRgTrybItemIndex(save.modeIndex);
-    // A mask that could not be read is empty, which the field shows as 255.255.255.255.
-    Form2->mSubnet->setIPString(save.mask);
-    Form2->mIPSpr->setEnabled(false);
-    hideAfterSetup(Form2);
-    Form2->exec();
+    // The dialog is given a copy: its waits let a refresh rewrite the table.
+    Form2->openForChecker(config::SingleSaveOf(m_engine.Devices[slot]));
 }
 
 void TForm1::repairModule(int slot)
@@ -464,15 +262,12 @@ void TForm1::repairModule(int slot)
         return;
     const int code = config::RepairModule(m_engine, m_engine.Devices[slot].IP);
     if (code != tibbo::kSuccess) {
-        showCommandMessage(tibbo::ErrorText(code));
+        m_reporter.showCommandMessage(tibbo::ErrorText(code));
         return;
     }
     const int row = slot - 1;
     bPobierzIPClick();
-    if (QTreeWidgetItem* item = lvIP->topLevelItem(row)) {
-        lvIP->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    lvIP->selectRow(row);
     bUstawClick();
 }
 
@@ -484,11 +279,8 @@ void TForm1::applyRunTimeTexts()
     Button2->setText(QStringLiteral("Zmień wszystkie IP"));
     bUstaw->setText(QStringLiteral("Ustaw"));
     bUstawWsz->setText(QStringLiteral("Ustaw wszystkie"));
-    lvIP->setHeaderLabels({QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
-                           QStringLiteral("Typ sprawdzarki"), QStringLiteral("MAC")});
     fitButtonsToTexts();
-    for (int column : {IpColumn, ServerColumn, MacColumn})
-        lvIP->resizeColumnToContents(column);
+    lvIP->applyRunTimeTexts();
 }
 
 // The button column was made for a narrower font than this platform has. Where
@@ -518,23 +310,7 @@ void TForm1::showWhereTheFocusIs(QWidget* focused)
     const bool onOtherButton = focused != bPobierzIP && qobject_cast<QPushButton*>(focused) &&
                                focused->parentWidget() == centralWidget();
     bPobierzIP->setDefault(!onOtherButton);
-    lvIP->setPalette(m_listPalettes[focused == lvIP ? 1 : 0]);
-}
-
-// The type column keeps its width unless a type would not fit in it.
-void TForm1::fitTypeColumn(int row)
-{
-    fitColumnToContents(TypeColumn, row);
-}
-
-void TForm1::fitColumnToContents(int column, int row)
-{
-    // Only the row that changed is measured: the column already fits the others,
-    // and measuring them all again for every row would cost the square of the rows.
-    const int needed = std::max(lvIP->sizeHintForIndex(lvIP->model()->index(row, column)).width(),
-                                lvIP->header()->sectionSizeHint(column));
-    if (needed > lvIP->columnWidth(column))
-        lvIP->header()->resizeSection(column, needed);
+    lvIP->showFocus(focused == lvIP);
 }
 
 void TForm1::FormCreate()
@@ -556,12 +332,8 @@ void TForm1::bPobierzIPClick()
 
 void TForm1::runRefresh()
 {
-    // A new small-image list on every refresh, shrunk from the 32x32 pictures.
-    m_stateIcons[0] = QIcon(Image1->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_stateIcons[1] = QIcon(Image2->pixmap().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    m_noStateIcon = QIcon(blank);
+    // A new small-image list on every refresh.
+    lvIP->setStateIcons(Image1->pixmap(), Image2->pixmap());
 
     bPobierzIP->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -576,41 +348,10 @@ void TForm1::runRefresh()
 
     lvIP->setEnabled(true);
     lvIP->setFocus();
-    if (lvIP->topLevelItemCount() > 0) {
-        lvIP->setCurrentItem(lvIP->topLevelItem(0));
-        lvIP->topLevelItem(0)->setSelected(true);
-    }
+    lvIP->selectRow(0);
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
-    showListSummary();
-}
-
-void TForm1::showListSummary()
-{
-    const QList<CheckerRecord> checkers = m_engine.ScanResult();
-    if (checkers.isEmpty()) {
-        setStatus(m_listStatus,
-                  QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią "
-                                 "i naciśnij „Odśwież listę”."));
-        return;
-    }
-    int notReachable = 0;
-    int settingsErrors = 0;
-    QSet<QString> shared;
-    for (const CheckerRecord& checker : checkers) {
-        notReachable += checker.state == CheckerRecord::State::NotReachable ? 1 : 0;
-        settingsErrors += checker.state == CheckerRecord::State::SettingsError ? 1 : 0;
-        if (checker.sharedAddress)
-            shared.insert(checker.ip);
-    }
-    QString summary = QStringLiteral("Sprawdzarek: %1").arg(checkers.size());
-    if (notReachable > 0)
-        summary += QStringLiteral("; nieosiągalnych: %1").arg(notReachable);
-    if (settingsErrors > 0)
-        summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
-    if (!shared.isEmpty())
-        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
-    setStatus(m_listStatus, summary);
+    m_statusLine->showListSummary(m_engine.ScanResult());
 }
 
 void TForm1::markTaskModal(QWidget* box)
@@ -661,171 +402,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::showMessage(const QString& text)
-{
-    // What the engine reports comes either from a refresh or from a command.
-    // Closing a box that the running refresh raised itself lets that refresh
-    // go on to its end instead of starting another one inside it.
-    showInformation(text, m_refreshesRunning > 0);
-}
-
-void TForm1::showCommandMessage(const QString& text)
-{
-    showInformation(text, false);
-}
-
-QWidget* TForm1::boxOwner()
-{
-    // A box raised while a dialog is open belongs to that dialog.
-    QWidget* dialog = QApplication::activeModalWidget();
-    return dialog ? dialog : this;
-}
-
-void TForm1::showInformation(const QString& text, bool raisedByRefresh)
-{
-    QWidget* owner = boxOwner();
-    controls::showInformationBox(owner, text, QMessageBox::NoIcon, [&](QMessageBox& box) {
-        if (owner == this && raisedByRefresh)
-            markTaskModal(&box);
-    });
-}
-
-void TForm1::showError(const QString& text)
-{
-    controls::showInformationBox(boxOwner(), text, QMessageBox::Critical);
-}
-
-void TForm1::showSocketWarning(const QString& text)
-{
-    // The parts of the warning are separated by carriage returns; a Qt label breaks lines on line feeds.
-    QString shown = text;
-    shown.replace(QChar(u'\r'), QChar(u'\n'));
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), shown, QMessageBox::Ok, this);
-    markTaskModal(&box);
-    box.exec();
-}
-
-void TForm1::terminate()
-{
-    // The program ends when control is back in the main loop; what runs now
-    // finishes first (the engine makes every wait return at once). Without a
-    // main loop running (a test driving the window) there is nothing to end.
-    QTimer::singleShot(0, qApp, [] {
-        if (QThread::currentThread()->loopLevel() > 0)
-            QCoreApplication::exit(0);
-    });
-}
-
-void TForm1::addressPhasesEnded(bool bothSucceeded)
-{
-    // The hourglass stays until a refresh gets through both address phases.
-    if (bothSucceeded)
-        setCursor(Qt::ArrowCursor);
-    bPobierzIP->setEnabled(true);
-}
-
-void TForm1::clearRows()
-{
-    lvIP->clear();
-}
-
-void TForm1::appendRow(const DeviceRow& row)
-{
-    auto* item = new QTreeWidgetItem(lvIP);
-    item->setText(IpColumn, row.ip);
-    item->setText(ServerColumn, row.server);
-    if (row.hasTypeText)
-        item->setText(TypeColumn, row.typeText);
-    item->setText(MacColumn, row.mac);
-    // Rows without a state icon keep its room, so that the addresses line up.
-    const int icon = static_cast<int>(row.icon);
-    item->setIcon(IpColumn, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
-    item->setData(IpColumn, kStateIconRole, icon);
-    // The list is sorted, so checkers that share an address stand together.
-    const int index = lvIP->indexOfTopLevelItem(item);
-    if (QTreeWidgetItem* previous = index > 0 ? lvIP->topLevelItem(index - 1) : nullptr;
-        previous && previous->text(IpColumn) == row.ip) {
-        for (QTreeWidgetItem* sharing : {previous, item})
-            sharing->setData(IpColumn, kSharedAddressRole, true);
-        showState(previous);
-    }
-    showState(item);
-    for (int column : {IpColumn, ServerColumn, MacColumn})
-        fitColumnToContents(column, index);
-    // Painted with the next frame: a repaint per row would draw the list once per checker.
-    lvIP->update();
-    lvIP->setEnabled(true);
-}
-
-// The state in words: read with the row's address by a screen reader, and
-// shown over the icon. The visible texts stay as they are.
-void TForm1::showState(QTreeWidgetItem* item)
-{
-    const QString ip = item->text(IpColumn);
-    const QString state = stateText(item->data(IpColumn, kStateIconRole).toInt(),
-                                    item->data(IpColumn, kSharedAddressRole).toBool());
-    if (state.isEmpty())
-        return;
-    item->setToolTip(IpColumn, state);
-    item->setData(IpColumn, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(ip, state));
-    for (int column = 0; column < ColumnCount; ++column)
-        item->setData(column, Qt::AccessibleDescriptionRole, state);
-}
-
-void TForm1::stepProgress()
-{
-    Form2->StepProgress();
-}
-
-void TForm1::setRowType(int row, const QString& text)
-{
-    // Qt repaints the one cell, and only while it is in view: most rows of a full shop are not.
-    if (QTreeWidgetItem* item = lvIP->topLevelItem(row))
-        item->setText(TypeColumn, text);
-    fitTypeColumn(row);
-}
-
-void TForm1::checkerStarted(int number, int count, const QString& ip)
-{
-    setStatus(m_jobStatus,
-              QStringLiteral("W toku: sprawdzarka %1 z %2 (%3)…").arg(number).arg(count).arg(ip));
-    if (Form5->isVisible())
-        Form5->showProgress(number, count, ip);
-}
-
-void TForm1::jobEnded(const QString& summary)
-{
-    setStatus(m_jobStatus, summary);
-}
-
-void TForm1::refreshProgress(RefreshPhase phase, int number, int count)
-{
-    const auto step = [&](const char* what) {
-        return QStringLiteral("%1: %2 z %3").arg(QString::fromUtf8(what)).arg(number).arg(count);
-    };
-    switch (phase) {
-    case RefreshPhase::Searching:
-        setStatus(m_listStatus, QStringLiteral("Wyszukiwanie sprawdzarek…"));
-        break;
-    case RefreshPhase::ServerAddresses:
-        setStatus(m_listStatus, step("Odczyt adresów serwera"));
-        break;
-    case RefreshPhase::RouterAddresses:
-        setStatus(m_listStatus, step("Odczyt adresów routera"));
-        break;
-    case RefreshPhase::CheckerTypes:
-        setStatus(m_listStatus, step("Odczyt typów sprawdzarek"));
-        break;
-    }
-}
-
 void TForm1::closeEvent(QCloseEvent* event)
 {
     m_engine.RestartAllAndClose();
     event->accept();
     // The window may close in the middle of a refresh's wait; the program
     // must end all the same.
-    terminate();
+    m_reporter.terminate();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)

@@ -1,23 +1,18 @@
 #pragma once
 
+#include "CheckerList.h"
+#include "WindowReporter.h"
 #include "comm/Engine.h"
-#include "comm/Reporter.h"
 
-#include <QIcon>
 #include <QMainWindow>
 
+class StatusLine;
 class TForm2;
 class TForm3;
-namespace controls {
-class FramePainter;
-}
 class TForm5;
 class QFrame;
 class QLabel;
-class QStatusBar;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QWindow;
 
 // Unit spr: the main window, with the list of checkers and the buttons that act
@@ -27,13 +22,17 @@ class QWindow;
 // A status line at its foot says what a refresh is doing and what it found,
 // and how the last job ended; the window can be enlarged beyond the size it
 // was made for, and the list grows with it.
-class TForm1 : public QMainWindow, public Reporter {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(const EngineSettings& settings = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Engine& engine() { return m_engine; }
+    WindowReporter& reporter() { return m_reporter; }
+    StatusLine* statusLine() const { return m_statusLine; }
+    // Whether what the engine reports now comes from a refresh.
+    bool refreshRunning() const { return m_refreshesRunning > 0; }
 
     // Bound to the window's creation and to every activation; the button calls it directly.
     void FormCreate();
@@ -56,7 +55,7 @@ public:
     bool FirstActivation = true;
 
     QFrame* Bevel1;
-    QTreeWidget* lvIP;
+    CheckerList* lvIP;
     QPushButton* bPobierzIP;
     QPushButton* bZmienIP;
     QPushButton* Button2;
@@ -68,30 +67,6 @@ public:
     QLabel* Label1;
 
     static QString caption();
-    // Each row's state icon: -1 none, 0 not reachable, 1 erroneous module settings.
-    static constexpr int kStateIconRole = Qt::UserRole;
-    // Whether another row shows the same address.
-    static constexpr int kSharedAddressRole = Qt::UserRole + 1;
-    // What the state icons mean, for a screen reader and the icons' tooltips.
-    static QString stateText(int icon);
-    // A row's whole state in words: its icon's meaning, and whether its address is shared.
-    static QString stateText(int icon, bool sharedAddress);
-    // The columns of the list; the first three are the program's own.
-    enum Column { IpColumn, ServerColumn, TypeColumn, MacColumn, ColumnCount };
-
-    // Reporter
-    void showMessage(const QString& text) override;
-    void showError(const QString& text) override;
-    void showSocketWarning(const QString& text) override;
-    void terminate() override;
-    void addressPhasesEnded(bool bothSucceeded) override;
-    void clearRows() override;
-    void appendRow(const DeviceRow& row) override;
-    void setRowType(int row, const QString& text) override;
-    void stepProgress() override;
-    void checkerStarted(int number, int count, const QString& ip) override;
-    void jobEnded(const QString& summary) override;
-    void refreshProgress(RefreshPhase phase, int number, int count) override;
 
     // Follows the application's focus window; the main window's own activation
     // refreshes the list when the user came from another window of the program.
@@ -108,40 +83,24 @@ protected:
 
 private:
     void createDialogs();
-    int selectedSlot() const;
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);
     void repairModule(int slot);
-    // A plain information box of a command: closing it refreshes the list.
-    void showCommandMessage(const QString& text);
-    void showInformation(const QString& text, bool raisedByRefresh);
-    QWidget* boxOwner();
     void buildControls();
     void applyRunTimeTexts();
     void fitButtonsToTexts();
-    void fitTypeColumn(int row);
-    void fitColumnToContents(int column, int row);
-    void buildStatusLine();
     // The list and the frame grow with the window; the buttons keep to its right edge.
     void layOutClient();
-    void showListSummary();
     // A command that does nothing without a selected checker says what it needs.
     bool explainWithoutSelection(const QPushButton* command);
-    void setStatus(QLabel* line, const QString& text);
-    static void showState(QTreeWidgetItem* item);
     void showWhereTheFocusIs(QWidget* focused);
     void runRefresh();
 
+    // Made before the engine, which reports to it from its construction on.
+    WindowReporter m_reporter;
     Engine m_engine;
-    QIcon m_stateIcons[2];
-    QIcon m_noStateIcon;
-    QPalette m_listPalettes[2];     // without the focus, with it
-    QLabel* m_listStatus = nullptr; // what the refresh does, then what the list holds
-    QLabel* m_jobStatus = nullptr;  // how the last job ended, or what a command needs
-    // Each line is painted at most once a frame, however often a job changes it.
-    controls::FramePainter* m_listStatusPainter = nullptr;
-    controls::FramePainter* m_jobStatusPainter = nullptr;
+    StatusLine* m_statusLine = nullptr;
     int m_extraWidth = 0; // the button column's widening for this platform's fonts
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;

@@ -7,9 +7,9 @@
 #include "../common/WidgetTestSupport.h"
 
 #include "comm/TibboProtocol.h"
+#include "config/SingleSave.h"
 #include "controls/AddressEdit.h"
 #include "dialogs/ConfigurationDialog.h"
-#include "platform/InetAddress.h"
 #include "platform/MemorySystemSettings.h"
 
 #include <QApplication>
@@ -128,7 +128,7 @@ struct Shop {
             offScreenBeforeRefreshMs =
                 dialog->isVisible() ? -1 : hideWatch.clock.elapsed() - hideWatch.hiddenAt;
         };
-        MainWindowAccess access{refresh, [this] { return selectedSlot; }, &mainWindow, {}};
+        MainWindowAccess access{refresh, [this] { return selectedSlot; }, &mainWindow, {}, {}};
         dialog = std::make_unique<TForm2>(*engine, access, &mainWindow);
         dialog->installEventFilter(&hideWatch);
         QObject::connect(dialog.get(), &QDialog::finished, dialog.get(), [this] { closed = true; });
@@ -162,32 +162,14 @@ struct Shop {
     }
     Commands frames(const QString& mac) const { return lan.received(mac, sim::LogEntry::Channel::Checker); }
 
-    // The main window's double click on a reachable checker.
+    // The main window's double click on a reachable checker: the dialog is on
+    // the screen while it fills itself, then hidden until it is run.
     void prepareSingle(const QString& mac)
     {
         selectedSlot = slotOf(mac);
-        const NumerIP& slot = engine->Devices[selectedSlot];
         TForm2& d = *dialog;
         d.show();
-        for (QWidget* w : {static_cast<QWidget*>(d.Button2), static_cast<QWidget*>(d.Label11),
-                           static_cast<QWidget*>(d.Label2), static_cast<QWidget*>(d.eMac),
-                           static_cast<QWidget*>(d.mIPSpr)})
-            w->show();
-        for (QCheckBox* box : {d.cbZmien1, d.cbZmien2, d.cbZmien3})
-            box->hide();
-        d.eMac->setText(slot.MAC);
-        d.eMac->setEnabled(false);
-        d.mIPSpr->setText(slot.IP);
-        d.mIPSerw->setIPAddress(platform::inetAddr(slot.ServerIP));
-        d.mRIP->setIPAddress(platform::inetAddr(slot.RouterIP));
-        QString mask;
-        engine->ReadNetmask(mask, slot.IP, 3);
-        d.rgTryb->setVisible(slot.ModeCapable);
-        d.Label9->setVisible(slot.ModeCapable);
-        if (slot.ModeCapable)
-            d.setRgTrybItemIndex(slot.ThreeLineMode ? 0 : 1);
-        d.mSubnet->setIPString(mask);
-        d.mIPSpr->setEnabled(false);
+        d.fillForChecker(config::SingleSaveOf(engine->Devices[selectedSlot]));
         d.hide();
         lan.clearLog();
     }
@@ -195,18 +177,8 @@ struct Shop {
     // The main window's "Ustaw wszystkie".
     void prepareGlobal()
     {
-        TForm2& d = *dialog;
-        d.setEnabled(true);
-        d.setWindowTitle(kGlobalCaption);
-        for (QWidget* w : {static_cast<QWidget*>(d.Label11), static_cast<QWidget*>(d.Label2),
-                           static_cast<QWidget*>(d.mIPSpr), static_cast<QWidget*>(d.eMac)})
-            w->hide();
-        for (QCheckBox* box : {d.cbZmien1, d.cbZmien2, d.cbZmien3}) {
-            box->show();
-            box->setChecked(true);
-        }
-        for (TRIPEdit* edit : {d.mIPSerw, d.mSubnet, d.mRIP})
-            edit->setIPAddress(0);
+        dialog->setWindowTitle(kGlobalCaption);
+        dialog->fillForEveryChecker();
     }
 
     // Shows the dialog modally and runs `use` inside it once it is up. Returns
@@ -908,7 +880,7 @@ void TstConfigurationDialog::detectionButton()
     RecordingReporter reporter;
     Engine engine(reporter);
     QWidget mainWindow;
-    TForm2 dialog(engine, MainWindowAccess{[] {}, [] { return 0; }, &mainWindow, {}}, &mainWindow);
+    TForm2 dialog(engine, MainWindowAccess{[] {}, [] { return 0; }, &mainWindow, {}, {}}, &mainWindow);
     dialog.CommandLineParameters = parameters;
     dialog.systemSettings = [registryFails] {
         auto system = std::make_unique<platform::MemorySystemSettings>();

@@ -140,8 +140,7 @@ struct Shop : LanFixture {
         std::unique_ptr<AddressDialog> d;
         if (which == Which::ChangeIp) {
             auto form3 = std::make_unique<TForm3>(*engine, access());
-            form3->reIP->setIPString(engine->Devices[slot].IP);
-            form3->Label2->setText(engine->Devices[slot].MAC);
+            form3->fillFor(engine->Devices[slot].IP, engine->Devices[slot].MAC);
             d = std::move(form3);
         } else {
             d = std::make_unique<TForm5>(*engine, access());

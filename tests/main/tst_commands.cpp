@@ -661,7 +661,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
         QCOMPARE(item->text(1), QStringLiteral("192.168.1.10"));
         // Reachable, settings sound.
-        QCOMPARE(item->data(0, TForm1::kStateIconRole).toInt(), -1);
+        QCOMPARE(item->data(0, CheckerList::kStateIconRole).toInt(), -1);
         if (item->text(0) == checker(5)->ip())
             QCOMPARE(item->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
     }

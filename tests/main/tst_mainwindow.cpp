@@ -185,14 +185,14 @@ void TstMainWindow::firstActivationListsEveryChecker()
     QTreeWidgetItem* erroneous = form.lvIP->topLevelItem(1);
     QTreeWidgetItem* fine = form.lvIP->topLevelItem(2);
     QCOMPARE(notReachable->text(0), QStringLiteral("127.0.0.4"));
-    QCOMPARE(notReachable->data(0, TForm1::kStateIconRole).toInt(), 0);
+    QCOMPARE(notReachable->data(0, CheckerList::kStateIconRole).toInt(), 0);
     QVERIFY(!notReachable->icon(0).isNull());
     QCOMPARE(notReachable->text(2), QString());
     QCOMPARE(erroneous->text(0), QStringLiteral("127.0.0.3"));
-    QCOMPARE(erroneous->data(0, TForm1::kStateIconRole).toInt(), 1);
+    QCOMPARE(erroneous->data(0, CheckerList::kStateIconRole).toInt(), 1);
     QVERIFY(erroneous->icon(0).cacheKey() != notReachable->icon(0).cacheKey());
     QCOMPARE(fine->text(1), QStringLiteral("10.0.0.100"));
-    QCOMPARE(fine->data(0, TForm1::kStateIconRole).toInt(), -1);
+    QCOMPARE(fine->data(0, CheckerList::kStateIconRole).toInt(), -1);
     // The type phase stops at the first slot that is not reachable.
     QCOMPARE(fine->text(2), QStringLiteral("    "));
     QCOMPARE(form.lvIP->currentItem(), notReachable);
@@ -259,7 +259,7 @@ void TstMainWindow::everyTextIsWhole()
     // A column holds its header and every text of its rows; the type column keeps
     // its width unless a type needs more.
     QHeaderView* header = form.lvIP->header();
-    for (int column = 0; column < TForm1::ColumnCount; ++column) {
+    for (int column = 0; column < CheckerList::ColumnCount; ++column) {
         const QString title = form.lvIP->headerItem()->text(column);
         QVERIFY2(header->sectionSizeHint(column) <= form.lvIP->columnWidth(column), qPrintable(title));
         for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
@@ -283,7 +283,8 @@ void TstMainWindow::everyTextIsWhole()
     form.resize(form.size() + QSize(header->length() - form.lvIP->viewport()->width() + 2, 0));
     QTRY_VERIFY(header->length() <= form.lvIP->viewport()->width());
     QTRY_VERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
-    QCOMPARE(header->sectionViewportPosition(TForm1::MacColumn) + header->sectionSize(TForm1::MacColumn),
+    QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
+                 header->sectionSize(CheckerList::MacColumn),
              header->length());
 
     const QPixmap picture = form.grab();
@@ -315,14 +316,14 @@ void TstMainWindow::statusLineAfterARefresh()
                  "Sprawdzarek: 5; nieosiągalnych: 2; z błędnymi ustawieniami: 1; wspólnych adresów IP: 1"));
     QCOMPARE(statusLine(form, "jobStatus"), QString());
 
-    QCOMPARE(form.lvIP->headerItem()->text(TForm1::MacColumn), QStringLiteral("MAC"));
+    QCOMPARE(form.lvIP->headerItem()->text(CheckerList::MacColumn), QStringLiteral("MAC"));
     QStringList macs;
     for (int row = 0; row < 5; ++row) {
         QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
-        macs << item->text(TForm1::MacColumn);
-        QCOMPARE(item->text(TForm1::MacColumn), form.engine().Devices[row + 1].MAC);
-        QVERIFY(form.lvIP->columnWidth(TForm1::MacColumn) >
-                form.lvIP->fontMetrics().horizontalAdvance(item->text(TForm1::MacColumn)));
+        macs << item->text(CheckerList::MacColumn);
+        QCOMPARE(item->text(CheckerList::MacColumn), form.engine().Devices[row + 1].MAC);
+        QVERIFY(form.lvIP->columnWidth(CheckerList::MacColumn) >
+                form.lvIP->fontMetrics().horizontalAdvance(item->text(CheckerList::MacColumn)));
     }
     macs.sort();
     QCOMPARE(macs,
@@ -410,13 +411,13 @@ void TstMainWindow::enlargedWindowGrowsTheList()
 
     // The column border dragged: the type column widens and stays so.
     QHeaderView* header = form.lvIP->header();
-    const int border =
-        header->sectionViewportPosition(TForm1::TypeColumn) + header->sectionSize(TForm1::TypeColumn) - 1;
+    const int border = header->sectionViewportPosition(CheckerList::TypeColumn) +
+                       header->sectionSize(CheckerList::TypeColumn) - 1;
     const int y = header->height() / 2;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
     QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
-    QCOMPARE(form.lvIP->columnWidth(TForm1::TypeColumn), 170 + 60);
+    QCOMPARE(form.lvIP->columnWidth(CheckerList::TypeColumn), 170 + 60);
 
     form.resize(100, 100); // no smaller than it was made
     QTRY_COMPARE(form.size(), smallest);
@@ -493,7 +494,7 @@ void TstMainWindow::informationBoxRefreshesTaskModalDoesNot()
     QVERIFY(shop.ready);
     BoxCloser warning;
     warning.arm();
-    shop.form->showSocketWarning(QStringLiteral("line one\rline two"));
+    shop.form->reporter().showSocketWarning(QStringLiteral("line one\rline two"));
     QVERIFY(warning.seen);
     QCOMPARE(warning.caption, QStringLiteral("UWAGA"));
     QCOMPARE(warning.text, QStringLiteral("line one\nline two"));
@@ -503,7 +504,7 @@ void TstMainWindow::informationBoxRefreshesTaskModalDoesNot()
 
     BoxCloser info;
     info.arm();
-    shop.form->showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
+    shop.form->reporter().showMessage(QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
     QVERIFY(info.seen);
     QCOMPARE(info.text, QStringLiteral("Brak odpowiedzi ze sprawdzarki."));
     QTRY_COMPARE(shop.echoRequests(), 2);
@@ -550,7 +551,7 @@ void TstMainWindow::boxOfTheRefreshItselfLetsItFinish()
     QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
     QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.3"));
-    QCOMPARE(form.lvIP->topLevelItem(0)->data(0, TForm1::kStateIconRole).toInt(), 0);
+    QCOMPARE(form.lvIP->topLevelItem(0)->data(0, CheckerList::kStateIconRole).toInt(), 0);
     QCOMPARE(form.lvIP->topLevelItem(1)->text(0), QStringLiteral("127.0.0.2"));
     QCOMPARE(echoRequests(lan, locked.mac), 1);
     QCOMPARE(box.closed, 1);

@@ -1,0 +1,131 @@
+#include "StatusLine.h"
+
+#include "controls/FramePainter.h"
+
+#include <QLabel>
+#include <QSet>
+#include <QStatusBar>
+
+#include <algorithm>
+
+StatusLine::StatusLine(QStatusBar* bar) : QWidget(bar)
+{
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setAccessibleName(QStringLiteral("Pasek stanu"));
+    bar->setSizeGripEnabled(true);
+    // A long outcome must not widen the window: the lines keep the bar's width,
+    // and the whole text is in the tooltip.
+    m_list = addLine("listStatus");
+    m_job = addLine("jobStatus");
+    bar->addWidget(this, 1);
+}
+
+// The lines stand one under the other, each a line of text high and as wide as
+// the bar. Laid out by hand at a fixed size each: in a layout, every new text
+// of a label makes the layout measure all of them again, and a refresh gives a
+// line a new text for every checker.
+StatusLine::Line StatusLine::addLine(const char* name)
+{
+    auto* label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QStringLiteral("Ąg"));
+    m_lineHeight = std::max({m_lineHeight, label->fontMetrics().height(), label->sizeHint().height()});
+    label->clear();
+    m_labels << label;
+    updateGeometry();
+    label->setObjectName(QString::fromLatin1(name));
+    return {label, new controls::FramePainter(label)};
+}
+
+QSize StatusLine::sizeHint() const
+{
+    return {kSide * 2, static_cast<int>(m_labels.size()) * m_lineHeight + kBottom};
+}
+
+void StatusLine::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = std::max(0, this->width() - kSide * 2);
+    for (int i = 0; i < m_labels.size(); ++i) {
+        m_labels[i]->setFixedSize(width, m_lineHeight);
+        m_labels[i]->move(kSide, i * m_lineHeight);
+    }
+}
+
+void StatusLine::setText(const Line& line, const QString& text)
+{
+    if (line.label->text() == text)
+        return;
+    // A refresh changes the line for every checker; it is painted with the next frame.
+    line.painter->change([&] {
+        // The label tells assistive technology that its name changed.
+        line.label->setText(text);
+        line.label->setToolTip(text);
+    });
+}
+
+void StatusLine::showRefreshProgress(RefreshPhase phase, int number, int count)
+{
+    const auto step = [&](const char* what) {
+        return QStringLiteral("%1: %2 z %3").arg(QString::fromUtf8(what)).arg(number).arg(count);
+    };
+    switch (phase) {
+    case RefreshPhase::Searching:
+        setText(m_list, QStringLiteral("Wyszukiwanie sprawdzarek…"));
+        break;
+    case RefreshPhase::ServerAddresses:
+        setText(m_list, step("Odczyt adresów serwera"));
+        break;
+    case RefreshPhase::RouterAddresses:
+        setText(m_list, step("Odczyt adresów routera"));
+        break;
+    case RefreshPhase::CheckerTypes:
+        setText(m_list, step("Odczyt typów sprawdzarek"));
+        break;
+    }
+}
+
+void StatusLine::showListSummary(const QList<CheckerRecord>& checkers)
+{
+    if (checkers.isEmpty()) {
+        setText(m_list, QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią "
+                                       "i naciśnij „Odśwież listę”."));
+        return;
+    }
+    int notReachable = 0;
+    int settingsErrors = 0;
+    QSet<QString> shared;
+    for (const CheckerRecord& checker : checkers) {
+        notReachable += checker.state == CheckerRecord::State::NotReachable ? 1 : 0;
+        settingsErrors += checker.state == CheckerRecord::State::SettingsError ? 1 : 0;
+        if (checker.sharedAddress)
+            shared.insert(checker.ip);
+    }
+    QString summary = QStringLiteral("Sprawdzarek: %1").arg(checkers.size());
+    if (notReachable > 0)
+        summary += QStringLiteral("; nieosiągalnych: %1").arg(notReachable);
+    if (settingsErrors > 0)
+        summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
+    if (!shared.isEmpty())
+        summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
+    setText(m_list, summary);
+}
+
+void StatusLine::showJobProgress(int number, int count, const QString& ip)
+{
+    setText(m_job, QStringLiteral("W toku: sprawdzarka %1 z %2 (%3)…").arg(number).arg(count).arg(ip));
+}
+
+void StatusLine::showJobEnded(const QString& summary)
+{
+    setText(m_job, summary);
+}
+
+void StatusLine::askForSelection(const QString& command, bool listEmpty)
+{
+    if (listEmpty)
+        setText(m_job, QStringLiteral("Lista sprawdzarek jest pusta: sprawdź połączenie z siecią "
+                                      "i naciśnij „Odśwież listę”."));
+    else
+        setText(m_job, QStringLiteral("Zaznacz sprawdzarkę na liście, a potem naciśnij „%1”.").arg(command));
+}

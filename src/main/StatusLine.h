@@ -1,0 +1,52 @@
+#pragma once
+
+#include "comm/Reporter.h"
+#include "comm/ScanResult.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QStatusBar;
+namespace controls {
+class FramePainter;
+}
+
+// Two lines at the main window's foot: the list's (what a refresh is doing,
+// then what it found) and the last job's outcome, kept until the next job. A
+// screen reader finds them as the window's status bar and hears them change.
+class StatusLine : public QWidget {
+public:
+    // Takes its place in `bar`, the window's status bar, and names the bar.
+    explicit StatusLine(QStatusBar* bar);
+
+    void showRefreshProgress(RefreshPhase phase, int number, int count);
+    void showListSummary(const QList<CheckerRecord>& checkers);
+    // A job that goes through the checkers one by one is at checker `number` of `count`.
+    void showJobProgress(int number, int count, const QString& ip);
+    void showJobEnded(const QString& summary);
+    // What a command that acts on the selected checker needs, when none is selected.
+    void askForSelection(const QString& command, bool listEmpty);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Line {
+        QLabel* label = nullptr;
+        // Each line is painted at most once a frame, however often a job changes it.
+        controls::FramePainter* painter = nullptr;
+    };
+    Line addLine(const char* name);
+    static void setText(const Line& line, const QString& text);
+
+    static constexpr int kSide = 2;
+    static constexpr int kBottom = 2;
+    QList<QLabel*> m_labels;
+    int m_lineHeight = 0;
+    Line m_list; // what the refresh does, then what the list holds
+    Line m_job;  // how the last job ended, or what a command needs
+};
