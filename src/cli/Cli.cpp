@@ -3,6 +3,7 @@
 #include "CliReporter.h"
 #include "Mac.h"
 #include "Output.h"
+#include "Records.h"
 #include "app/LanOptions.h"
 #include "app/SimulatedShop.h"
 #include "comm/Engine.h"
@@ -102,86 +103,7 @@ QString badAddress(const QString& text)
     return QStringLiteral("Nieprawidłowy adres: %1").arg(text);
 }
 
-// --- what came of a checker's part in a command
-
-// The outcome as scripts read it (a stable English key) and as people do.
-struct Outcome {
-    QString key;
-    QString message; // Polish; empty when all went well
-};
-
-Outcome deviceOutcome(int code)
-{
-    switch (code) {
-    case tibbo::kSuccess:
-        return {QStringLiteral("ok"), QString()};
-    case tibbo::kBadCommand:
-        return {QStringLiteral("rejected"), tibbo::ErrorText(code)};
-    case tibbo::kInternalError:
-        return {QStringLiteral("internal-error"), tibbo::ErrorText(code)};
-    case tibbo::kAccessDenied:
-        return {QStringLiteral("denied"), tibbo::ErrorText(code)};
-    case tibbo::kNoAnswer:
-        return {QStringLiteral("unreachable"), tibbo::ErrorText(code)};
-    case tibbo::kFrameNotSent:
-        return {QStringLiteral("not-sent"), tibbo::ErrorText(code)};
-    default:
-        return {QStringLiteral("error"), tibbo::ErrorText(code)};
-    }
-}
-
-const QString kOutcomeKeys = QStringLiteral(
-    "ok; rejected, internal-error, denied, unreachable, not-sent: kody urządzenia 1-5 (C, F, D, brak "
-    "odpowiedzi, rozkaz niewysłany); refused: program odmówił, niczego nie zapisano; needs-repair: błędne "
-    "ustawienia modułu; shared-address: ten sam adres ma kilka sprawdzarek; unanswered: adres nadany, ale "
-    "sprawdzarka nie odpowiada pod nowym adresem (kod wyjścia 4); skipped: nie próbowano, bo "
-    "przerwał wcześniejszy błąd lub odmowa; not-detected: detect nie wykrył wartości.");
-
-const QString kSharedAddress = QStringLiteral("Ten sam adres IP ma więcej niż jedna sprawdzarka.");
 const QString kSkippedAfterFailure = QStringLiteral("Pominięta: przerwano po wcześniejszym błędzie.");
-
-Record& setOutcome(Record& record, const Outcome& outcome)
-{
-    return record.set(QStringLiteral("outcome"), outcome.key)
-        .set(QStringLiteral("message"), outcome.message,
-             outcome.message.isEmpty() ? QStringLiteral("OK") : outcome.message);
-}
-
-// A checker's address and MAC, the MAC in both forms; an empty one is not known.
-Record checkerRecord(const QString& ip, const QString& mac)
-{
-    Record record;
-    record.setIfAny(QStringLiteral("ip"), ip).setIfAny(QStringLiteral("mac"), mac);
-    if (const std::optional<QString> hex = colonHexMac(mac))
-        record.set(QStringLiteral("mac_hex"), *hex);
-    else
-        record.setNothing(QStringLiteral("mac_hex"));
-    return record;
-}
-
-Column ipColumn(const QString& description = QStringLiteral("adres IP sprawdzarki"))
-{
-    return {QStringLiteral("ip"), QStringLiteral("IP sprawdzarki"), description};
-}
-
-QList<Column> macColumns(const QString& whenMissing = QString())
-{
-    return {
-        {QStringLiteral("mac"), QStringLiteral("MAC"),
-         QStringLiteral("MAC tak, jak podaje go moduł (np. 0.36.119.10.10.20)") + whenMissing},
-        {QStringLiteral("mac_hex"), QString(),
-         QStringLiteral("ten sam MAC szesnastkowo z dwukropkami (00:24:77:0A:0A:14); null, gdy MAC modułu "
-                        "nie jest sześcioma liczbami")}};
-}
-
-// `inTable`: the message has a column of its own in the people's table.
-QList<Column> outcomeColumns(const QString& keys, bool inTable = true)
-{
-    return {{QStringLiteral("outcome"), QString(), QStringLiteral("wynik: ") + keys},
-            {QStringLiteral("message"), inTable ? QStringLiteral("Wynik") : QString(),
-             QStringLiteral("komunikat po polsku; pusty przy ok") +
-                 (inTable ? QStringLiteral(" (w tabeli \"OK\")") : QString())}};
-}
 
 // --- the search's records
 
@@ -279,12 +201,7 @@ private:
     void print(const QList<Record>& records) { printRecords(m_out, m_command.columns, records, m_format); }
     // Neither or both of ADRES and --all: what is wrong, in the user's words.
     std::optional<QString> oneOrAllRefusal() const;
-    // How the search went for a checker: ok, or why it is not fully known.
-    Outcome searchOutcome(const CheckerRecord& checker) const;
     Record scanRecord(const CheckerRecord& checker) const;
-    // The listed checkers from `first` on (counted from 0), not tried, with
-    // `message`; with `needsReach`, those the search could not reach say why.
-    void addUntried(QList<Record>& records, qsizetype first, const QString& message, bool needsReach);
     int printChanges(config::AssignmentOutcome outcome, bool listed);
     // The one checker a command reached at `ip` without a search, and the code it ended with.
     int printOne(const QString& ip, int code);
@@ -315,18 +232,6 @@ std::optional<QString> Run::oneOrAllRefusal() const
     return std::nullopt;
 }
 
-Outcome Run::searchOutcome(const CheckerRecord& checker) const
-{
-    if (checker.sharedAddress)
-        return {QStringLiteral("shared-address"), kSharedAddress};
-    const ValueReads reads = m_engine->ValueReadsByMac().value(checker.mac);
-    for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
-        if (code != tibbo::kSuccess)
-            return deviceOutcome(code);
-    }
-    return deviceOutcome(tibbo::kSuccess);
-}
-
 Record Run::scanRecord(const CheckerRecord& checker) const
 {
     const ValueReads reads = m_engine->ValueReadsByMac().value(checker.mac);
@@ -348,18 +253,7 @@ Record Run::scanRecord(const CheckerRecord& checker) const
                    ? state.text
                    : QStringLiteral("%1, nie odczytano: %2").arg(state.text, unread.names.join(", ")));
     record.set(QStringLiteral("unread"), QJsonArray::fromStringList(unread.keys), QString());
-    return setOutcome(record, searchOutcome(checker));
-}
-
-void Run::addUntried(QList<Record>& records, qsizetype first, const QString& message, bool needsReach)
-{
-    const QList<CheckerRecord> listed = checkers();
-    for (qsizetype i = first; i < listed.size(); ++i) {
-        Record record = checkerRecord(listed[i].ip, listed[i].mac);
-        const Outcome found = searchOutcome(listed[i]);
-        const bool unreachable = needsReach && listed[i].state == CheckerRecord::State::NotReachable;
-        records << setOutcome(record, unreachable ? found : Outcome{QStringLiteral("skipped"), message});
-    }
+    return setOutcome(record, searchOutcome(*m_engine, checker));
 }
 
 int Run::scan()
@@ -387,7 +281,7 @@ int Run::printChanges(config::AssignmentOutcome outcome, bool listed)
     // below refills the list.
     QList<Record> untried;
     if (listed)
-        addUntried(untried, outcome.changes.size(),
+        addUntried(untried, *m_engine, outcome.changes.size(),
                    outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
     // A module that took its address is silent, and so is one that never heard
     // the assignment: only a search afterwards tells them apart.
@@ -489,7 +383,7 @@ int Run::configureEvery()
         return failure(kNoChecker, tibbo::kNoAnswer);
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine->Devices)) {
         QList<Record> records;
-        addUntried(records, 0, *refusal, true);
+        addUntried(records, *m_engine, 0, *refusal, true);
         print(records);
         return failure(*refusal, tibbo::kNoAnswer);
     }
@@ -532,7 +426,7 @@ int Run::configureOne(const QString& ip)
                               : config::HowToStartSingleSave(m_engine->Devices[found - listed.begin() + 1]);
     if (start == config::SingleSaveStart::AddressOnly) {
         const Outcome outcome =
-            found == listed.end() ? deviceOutcome(tibbo::kNoAnswer) : searchOutcome(*found);
+            found == listed.end() ? deviceOutcome(tibbo::kNoAnswer) : searchOutcome(*m_engine, *found);
         return refusedWith(outcome, ip + QStringLiteral(": ") + outcome.message, tibbo::kNoAnswer);
     }
     // The window repairs such a module before it lets anyone configure it.
@@ -630,7 +524,7 @@ int Run::restartEvery()
     QList<Record> records;
     int first = tibbo::kSuccess;
     for (const CheckerRecord& checker : listed) {
-        const Outcome found = searchOutcome(checker);
+        const Outcome found = searchOutcome(*m_engine, checker);
         const bool reached = checker.state != CheckerRecord::State::NotReachable;
         const int code = reached ? outcomeOf(config::RestartModule(*m_engine, checker.ip)) : tibbo::kNoAnswer;
         if (m_reporter.terminated())
