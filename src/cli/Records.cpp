@@ -1,14 +1,17 @@
 #include "Records.h"
 
+#include "Command.h"
 #include "Mac.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
+#include "config/AddressAssignment.h"
 
 namespace cli {
 
 namespace {
 
 const QString kSharedAddress = QStringLiteral("Ten sam adres IP ma więcej niż jedna sprawdzarka.");
+const QString kSkippedAfterFailure = QStringLiteral("Pominięta: przerwano po wcześniejszym błędzie.");
 
 } // namespace
 
@@ -102,6 +105,51 @@ void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, c
         const bool unreachable = needsReach && listed[i].state == CheckerRecord::State::NotReachable;
         records << setOutcome(record, unreachable ? found : Outcome{QStringLiteral("skipped"), message});
     }
+}
+
+int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed)
+{
+    context.reporter().endProgressLine();
+    if (outcome.refused)
+        return context.usage(outcome.message);
+    if (context.reporter().terminated())
+        return context.ended();
+    // The checkers after the last change, not tried: listed before the search
+    // below refills the list.
+    QList<Record> untried;
+    if (listed)
+        addUntried(untried, context.engine(), outcome.changes.size(),
+                   outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
+    // A module that took its address is silent, and so is one that never heard
+    // the assignment: only a search afterwards tells them apart.
+    if (!outcome.changes.isEmpty() && !context.discover())
+        return context.ended();
+    const QString unanswered = config::UnansweredAssignments(outcome, context.engine().Devices);
+    QList<Record> records;
+    for (const config::AddressChange& change : outcome.changes) {
+        Record record = checkerRecord(change.oldIp, change.mac);
+        record.set(QStringLiteral("new_ip"), change.newIp);
+        records << setOutcome(record, change.unanswered ? Outcome{QStringLiteral("unanswered"),
+                                                                  tibbo::ErrorText(tibbo::kNoAnswer)}
+                                                        : deviceOutcome(change.code));
+    }
+    context.print(records + untried);
+    int code = tibbo::kSuccess;
+    // A numbering that found no usable address goes back to its start, which is the user's to change.
+    if (!outcome.message.isEmpty())
+        code = context.failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
+    if (!unanswered.isEmpty())
+        code = context.failure(unanswered, code != tibbo::kSuccess ? code : tibbo::kNoAnswer);
+    return code;
+}
+
+int printOne(Context& context, const QString& ip, int code)
+{
+    Record record = checkerRecord(ip, QString());
+    context.print({setOutcome(record, deviceOutcome(code))});
+    if (code != tibbo::kSuccess)
+        return context.failure(ip + QStringLiteral(": ") + tibbo::ErrorText(code), code);
+    return code;
 }
 
 } // namespace cli

@@ -8,7 +8,13 @@
 
 class Engine;
 
+namespace config {
+struct AssignmentOutcome;
+}
+
 namespace cli {
+
+class Context;
 
 // --- what came of a checker's part in a command
 
@@ -42,5 +48,13 @@ Outcome searchOutcome(const Engine& engine, const CheckerRecord& checker);
 // `message`; with `needsReach`, those the search could not reach say why.
 void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, const QString& message,
                 bool needsReach);
+
+// The records of a re-addressing and the code it ends with. `listed`: the
+// changes follow the list of a search, whose checkers after the last change
+// were not tried.
+int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed);
+
+// The one checker a command reached at `ip` without a search, and the code it ended with.
+int printOne(Context& context, const QString& ip, int code);
 
 } // namespace cli
