@@ -1,0 +1,109 @@
+#include "Command.h"
+
+#include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
+
+namespace cli {
+
+QList<QCommandLineOption> commonOptions()
+{
+    return {QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("Wyświetla tę pomoc.")),
+            QCommandLineOption({QStringLiteral("q"), QStringLiteral("quiet")},
+                               QStringLiteral("Bez informacji o postępie pracy.")),
+            QCommandLineOption(QStringLiteral("json"),
+                               QStringLiteral("Wynik jako tablica JSON, jeden obiekt na sprawdzarkę.")),
+            QCommandLineOption(QStringLiteral("csv"),
+                               QStringLiteral("Wynik jako CSV z nagłówkiem z tych samych kluczy."))};
+}
+
+QCommandLineOption allOption()
+{
+    return QCommandLineOption(QStringLiteral("all"), QStringLiteral("Wszystkie sprawdzarki w sieci."));
+}
+
+QString badAddress(const QString& text)
+{
+    return QStringLiteral("Nieprawidłowy adres: %1").arg(text);
+}
+
+Context::Context(QTextStream& out, QTextStream& err, const Environment& environment,
+                 const QCommandLineParser& parser, const Command& command, bool progress)
+    : m_out(out), m_err(err), m_environment(environment), m_parser(parser), m_command(command),
+      m_arguments(parser.positionalArguments().mid(1)), m_reporter(err, progress)
+{
+    m_format = parser.isSet(QStringLiteral("json"))  ? Format::Json
+               : parser.isSet(QStringLiteral("csv")) ? Format::Csv
+                                                     : Format::Table;
+}
+
+Context::~Context() = default;
+
+void Context::startEngine(EngineSettings settings)
+{
+    // The window's command socket starts on another port and moves before
+    // its first refresh; a command that sends before any refresh uses the
+    // port the modules are used to from the start.
+    settings.initialCommandPort = settings.localCommandPort;
+    m_engine = std::make_unique<Engine>(m_reporter, settings);
+}
+
+bool Context::isSet(const char* option) const
+{
+    return m_parser.isSet(QString::fromLatin1(option));
+}
+
+std::optional<QString> Context::valueOf(const char* option) const
+{
+    const QString name = QString::fromLatin1(option);
+    return m_parser.isSet(name) ? std::optional<QString>(m_parser.value(name)) : std::nullopt;
+}
+
+int Context::usage(const QString& text)
+{
+    m_err << text << Qt::endl;
+    return kExitUsage;
+}
+
+int Context::failure(const QString& text, int code)
+{
+    m_reporter.showMessage(text);
+    return code;
+}
+
+int Context::ended() const
+{
+    return tibbo::kFrameNotSent;
+}
+
+int Context::outcomeOf(int code) const
+{
+    return m_reporter.terminated() ? ended() : code;
+}
+
+bool Context::discover()
+{
+    return m_engine->RunCompleteDiscovery() && !m_reporter.terminated();
+}
+
+QList<CheckerRecord> Context::checkers() const
+{
+    return m_engine->ScanResult();
+}
+
+void Context::print(const QList<Record>& records)
+{
+    printRecords(m_out, m_command.columns, records, m_format);
+}
+
+std::optional<QString> Context::oneOrAllRefusal() const
+{
+    const bool every = isSet("all");
+    if (!every && m_arguments.isEmpty())
+        return QStringLiteral("Podaj ADRES sprawdzarki albo --all");
+    if (every && !m_arguments.isEmpty())
+        return QStringLiteral("Podano i ADRES %1, i --all: podaj jedno z nich").arg(m_arguments[0]);
+    return std::nullopt;
+}
+
+} // namespace cli

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Cli.h"
+#include "CliReporter.h"
+#include "Output.h"
+#include "comm/ScanResult.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Engine;
+
+namespace cli {
+
+// The name the program is installed under, as its help and messages give it.
+inline const QString kProgram = QStringLiteral("checkerconf-cli");
+
+// The options every command takes besides its own.
+QList<QCommandLineOption> commonOptions();
+
+class Context;
+
+// A positional argument, as the command's help names and describes it.
+struct Argument {
+    QString name;
+    QString description;
+};
+
+// A subcommand: its help, its arguments and options, its records, and what runs it.
+class Command {
+public:
+    virtual ~Command() = default;
+
+    // Runs the parsed command; returns the program's exit code.
+    virtual int run(Context& context) const = 0;
+
+    QString name;
+    QString synopsis; // what follows the program's name in its usage line
+    QString summary;  // its line in the general help
+    QString description;
+    QList<Argument> arguments;
+    int leastArguments = 0;
+    int mostArguments = 0;
+    QList<QCommandLineOption> options;
+    bool usesLan = true;
+    QList<Column> columns;  // of its records, in the order CSV gives them
+    bool perChecker = true; // one record per checker; otherwise a single one
+};
+
+// One run of a parsed command: its words, its streams, the engine, and what
+// every handler needs to answer in the same way.
+class Context {
+public:
+    Context(QTextStream& out, QTextStream& err, const Environment& environment,
+            const QCommandLineParser& parser, const Command& command, bool progress);
+    ~Context();
+
+    void startEngine(EngineSettings settings);
+
+    Engine& engine() { return *m_engine; }
+    CliReporter& reporter() { return m_reporter; }
+    QTextStream& out() { return m_out; }
+    const Environment& environment() const { return m_environment; }
+    Format format() const { return m_format; }
+    // The positional arguments after the command's name.
+    const QStringList& arguments() const { return m_arguments; }
+    bool isSet(const char* option) const;
+    std::optional<QString> valueOf(const char* option) const;
+
+    // The words were wrong: the text on standard error, and the usage code.
+    int usage(const QString& text);
+    // The work failed: the text as the core's messages go, and `code`.
+    int failure(const QString& text, int code);
+    // A socket that failed ends the program; every command ends with the code of an unsent command.
+    int ended() const;
+    // `code`, unless a socket failure ended the work meanwhile.
+    int outcomeOf(int code) const;
+    // A complete search; false when it ended the work.
+    bool discover();
+    QList<CheckerRecord> checkers() const;
+    void print(const QList<Record>& records);
+    // Neither or both of ADRES and --all: what is wrong, in the user's words.
+    std::optional<QString> oneOrAllRefusal() const;
+
+private:
+    QTextStream& m_out;
+    QTextStream& m_err;
+    const Environment& m_environment;
+    const QCommandLineParser& m_parser;
+    const Command& m_command;
+    QStringList m_arguments;
+    CliReporter m_reporter;
+    Format m_format = Format::Table;
+    std::unique_ptr<Engine> m_engine;
+};
+
+// The --all of the commands that take ADRES or --all.
+QCommandLineOption allOption();
+
+QString badAddress(const QString& text);
+
+// For the commands that need the search to find at least one checker.
+inline const QString kNoChecker = QStringLiteral("Nie znaleziono żadnej sprawdzarki.");
+
+} // namespace cli

@@ -1,0 +1,43 @@
+#include "NumberCommand.h"
+
+#include "Records.h"
+#include "comm/TibboProtocol.h"
+#include "config/AddressAssignment.h"
+#include "config/AddressRules.h"
+
+namespace cli {
+
+NumberCommand::NumberCommand()
+{
+    name = QStringLiteral("number");
+    synopsis = QStringLiteral("number START");
+    summary = QStringLiteral("ponumeruj wszystkie sprawdzarki od adresu START");
+    description =
+        QStringLiteral("Wyszukuje sprawdzarki i nadaje im kolejne adresy od START w kolejności listy, "
+                       "z pominięciem adresów sieci i rozgłoszeniowych oraz adresów tego komputera, a potem "
+                       "sprawdza, czy każda odpowiada pod nowym adresem. Błąd przerywa numerowanie.");
+    arguments = {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}};
+    leastArguments = mostArguments = 1;
+    columns = macColumns() +
+              QList<Column>{
+                  {QStringLiteral("ip"), QStringLiteral("Stary IP"), QStringLiteral("dotychczasowy adres")},
+                  {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
+                   QStringLiteral("adres nadany; null, gdy nie próbowano")}} +
+              outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied; skipped po błędzie; "
+                                            "unreachable albo shared-address według wyszukiwania"));
+}
+
+int NumberCommand::run(Context& context) const
+{
+    const QString& start = context.arguments()[0];
+    // Refused before the two seconds of a search are spent.
+    if (!config::IsDottedQuad(start) || !config::IsAcceptableCheckerIp(start))
+        return context.usage(config::kBadStartingAddress);
+    if (!context.discover())
+        return context.ended();
+    if (context.checkers().isEmpty())
+        return context.failure(kNoChecker, tibbo::kNoAnswer);
+    return printChanges(context, config::NumberEveryChecker(context.engine(), start), true);
+}
+
+} // namespace cli

@@ -1,0 +1,155 @@
+#include "Records.h"
+
+#include "Command.h"
+#include "Mac.h"
+#include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
+#include "config/AddressAssignment.h"
+
+namespace cli {
+
+namespace {
+
+const QString kSharedAddress = QStringLiteral("Ten sam adres IP ma więcej niż jedna sprawdzarka.");
+const QString kSkippedAfterFailure = QStringLiteral("Pominięta: przerwano po wcześniejszym błędzie.");
+
+} // namespace
+
+Outcome deviceOutcome(int code)
+{
+    switch (code) {
+    case tibbo::kSuccess:
+        return {QStringLiteral("ok"), QString()};
+    case tibbo::kBadCommand:
+        return {QStringLiteral("rejected"), tibbo::ErrorText(code)};
+    case tibbo::kInternalError:
+        return {QStringLiteral("internal-error"), tibbo::ErrorText(code)};
+    case tibbo::kAccessDenied:
+        return {QStringLiteral("denied"), tibbo::ErrorText(code)};
+    case tibbo::kNoAnswer:
+        return {QStringLiteral("unreachable"), tibbo::ErrorText(code)};
+    case tibbo::kFrameNotSent:
+        return {QStringLiteral("not-sent"), tibbo::ErrorText(code)};
+    default:
+        return {QStringLiteral("error"), tibbo::ErrorText(code)};
+    }
+}
+
+const QString kOutcomeKeys = QStringLiteral(
+    "ok; rejected, internal-error, denied, unreachable, not-sent: kody urządzenia 1-5 (C, F, D, brak "
+    "odpowiedzi, rozkaz niewysłany); refused: program odmówił, niczego nie zapisano; needs-repair: błędne "
+    "ustawienia modułu; shared-address: ten sam adres ma kilka sprawdzarek; unanswered: adres nadany, ale "
+    "sprawdzarka nie odpowiada pod nowym adresem (kod wyjścia 4); skipped: nie próbowano, bo "
+    "przerwał wcześniejszy błąd lub odmowa; not-detected: detect nie wykrył wartości.");
+
+Record& setOutcome(Record& record, const Outcome& outcome)
+{
+    return record.set(QStringLiteral("outcome"), outcome.key)
+        .set(QStringLiteral("message"), outcome.message,
+             outcome.message.isEmpty() ? QStringLiteral("OK") : outcome.message);
+}
+
+Record checkerRecord(const QString& ip, const QString& mac)
+{
+    Record record;
+    record.setIfAny(QStringLiteral("ip"), ip).setIfAny(QStringLiteral("mac"), mac);
+    if (const std::optional<QString> hex = colonHexMac(mac))
+        record.set(QStringLiteral("mac_hex"), *hex);
+    else
+        record.setNothing(QStringLiteral("mac_hex"));
+    return record;
+}
+
+Column ipColumn(const QString& description)
+{
+    return {QStringLiteral("ip"), QStringLiteral("IP sprawdzarki"), description};
+}
+
+QList<Column> macColumns(const QString& whenMissing)
+{
+    return {
+        {QStringLiteral("mac"), QStringLiteral("MAC"),
+         QStringLiteral("MAC tak, jak podaje go moduł (np. 0.36.119.10.10.20)") + whenMissing},
+        {QStringLiteral("mac_hex"), QString(),
+         QStringLiteral("ten sam MAC szesnastkowo z dwukropkami (00:24:77:0A:0A:14); null, gdy MAC modułu "
+                        "nie jest sześcioma liczbami")}};
+}
+
+QList<Column> outcomeColumns(const QString& keys, bool inTable)
+{
+    return {{QStringLiteral("outcome"), QString(), QStringLiteral("wynik: ") + keys},
+            {QStringLiteral("message"), inTable ? QStringLiteral("Wynik") : QString(),
+             QStringLiteral("komunikat po polsku; pusty przy ok") +
+                 (inTable ? QStringLiteral(" (w tabeli \"OK\")") : QString())}};
+}
+
+Outcome searchOutcome(const Engine& engine, const CheckerRecord& checker)
+{
+    if (checker.sharedAddress)
+        return {QStringLiteral("shared-address"), kSharedAddress};
+    const ValueReads reads = engine.ValueReadsByMac().value(checker.mac);
+    for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
+        if (code != tibbo::kSuccess)
+            return deviceOutcome(code);
+    }
+    return deviceOutcome(tibbo::kSuccess);
+}
+
+void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, const QString& message,
+                bool needsReach)
+{
+    const QList<CheckerRecord> listed = engine.ScanResult();
+    for (qsizetype i = first; i < listed.size(); ++i) {
+        Record record = checkerRecord(listed[i].ip, listed[i].mac);
+        const Outcome found = searchOutcome(engine, listed[i]);
+        const bool unreachable = needsReach && listed[i].state == CheckerRecord::State::NotReachable;
+        records << setOutcome(record, unreachable ? found : Outcome{QStringLiteral("skipped"), message});
+    }
+}
+
+int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed)
+{
+    context.reporter().endProgressLine();
+    if (outcome.refused)
+        return context.usage(outcome.message);
+    if (context.reporter().terminated())
+        return context.ended();
+    // The checkers after the last change, not tried: listed before the search
+    // below refills the list.
+    QList<Record> untried;
+    if (listed)
+        addUntried(untried, context.engine(), outcome.changes.size(),
+                   outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
+    // A module that took its address is silent, and so is one that never heard
+    // the assignment: only a search afterwards tells them apart.
+    if (!outcome.changes.isEmpty() && !context.discover())
+        return context.ended();
+    const QString unanswered = config::UnansweredAssignments(outcome, context.engine().Devices);
+    QList<Record> records;
+    for (const config::AddressChange& change : outcome.changes) {
+        Record record = checkerRecord(change.oldIp, change.mac);
+        record.set(QStringLiteral("new_ip"), change.newIp);
+        records << setOutcome(record, change.unanswered ? Outcome{QStringLiteral("unanswered"),
+                                                                  tibbo::ErrorText(tibbo::kNoAnswer)}
+                                                        : deviceOutcome(change.code));
+    }
+    context.print(records + untried);
+    int code = tibbo::kSuccess;
+    // A numbering that found no usable address goes back to its start, which is the user's to change.
+    if (!outcome.message.isEmpty())
+        code = context.failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
+    if (!unanswered.isEmpty())
+        code = context.failure(unanswered, code != tibbo::kSuccess ? code : tibbo::kNoAnswer);
+    return code;
+}
+
+int printOne(Context& context, const QString& ip, int code)
+{
+    Record record = checkerRecord(ip, QString());
+    context.print({setOutcome(record, deviceOutcome(code))});
+    if (code != tibbo::kSuccess)
+        return context.failure(ip + QStringLiteral(": ") + tibbo::ErrorText(code), code);
+    return code;
+}
+
+} // namespace cli

@@ -1,0 +1,58 @@
+#include "SetIpCommand.h"
+
+#include "Mac.h"
+#include "Records.h"
+#include "config/AddressAssignment.h"
+#include "config/AddressRules.h"
+
+namespace cli {
+
+SetIpCommand::SetIpCommand()
+{
+    name = QStringLiteral("set-ip");
+    synopsis = QStringLiteral("set-ip MAC ADRES");
+    summary = QStringLiteral("nadaj sprawdzarce o tym MAC nowy adres IP");
+    description = QStringLiteral(
+        "Nadaje sprawdzarce nowy adres IP rozgłoszeniem do jej MAC, więc działa także wtedy, "
+        "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera. Adresu tego komputera "
+        "ani innej sprawdzarki nie nadaje; potem sprawdza, czy sprawdzarka odpowiada pod nowym "
+        "adresem.");
+    arguments = {
+        {QStringLiteral("MAC"), QStringLiteral("MAC sprawdzarki: 0.36.119.10.10.20, 00:24:77:0A:0A:14 "
+                                               "albo 00-24-77-0A-0A-14.")},
+        {QStringLiteral("ADRES"), QStringLiteral("Nowy adres IP sprawdzarki.")}};
+    leastArguments = mostArguments = 2;
+    columns =
+        macColumns() +
+        QList<Column>{{QStringLiteral("ip"), QStringLiteral("Stary IP"),
+                       QStringLiteral("dotychczasowy adres; null (nieznany bez wyszukiwania)")},
+                      {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"), QStringLiteral("adres nadany")}} +
+        outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied"));
+}
+
+int SetIpCommand::run(Context& context) const
+{
+    const QString& macText = context.arguments()[0];
+    const std::optional<QString> mac = parseMac(macText);
+    if (!mac)
+        return context.usage(
+            QStringLiteral("Nieprawidłowy MAC: %1 (sześć liczb od 0 do 255 rozdzielonych kropkami "
+                           "albo sześć par cyfr szesnastkowych rozdzielonych dwukropkami lub myślnikami)")
+                .arg(macText));
+    const QString ip = context.arguments()[1];
+    // Judged before anything is sent, as the dialog judges it; another listed
+    // checker's address is known only once the checkers have been searched for.
+    if (!config::IsDottedQuad(ip))
+        return context.usage(config::kBadCheckerIp);
+    if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(context.engine(), ip, *mac))
+        return context.usage(*refusal);
+    if (!context.discover())
+        return context.ended();
+    context.reporter().progress(QStringLiteral("Nadawanie adresu %1…").arg(ip));
+    const config::AssignmentOutcome outcome = config::ChangeCheckerIp(context.engine(), ip, *mac);
+    if (outcome.message.isEmpty())
+        config::WaitForReaddressedModule(context.engine());
+    return printChanges(context, outcome, false);
+}
+
+} // namespace cli
