@@ -1,17 +1,18 @@
 #pragma once
 
+#include "DeviceTable.h"
 #include "EngineSettings.h"
 #include "ProtocolTimer.h"
 #include "ReplyJudge.h"
 #include "Reporter.h"
 #include "ScanResult.h"
 #include "TibboProtocol.h"
-#include "DeviceTable.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -67,6 +68,20 @@ public:
 
     // --- the module's command protocol
     int SendTibboCommand(const QString& ip, const QByteArray& command, int tries, bool stepProgress);
+    // The module password of this run, kept in memory only; empty (the default)
+    // logs in with the modules' factory password alone.
+    void SetModulePassword(const QString& password);
+    bool HasModulePassword() const { return !m_modulePassword.isEmpty(); }
+    // Logs the module at `ip` in: with the empty password, and where the module
+    // denies it and the run has a password, with that password; a module known
+    // to need the password gets it at once. Returns 0 or the last login's code.
+    int LogIn(const QString& ip, int tries, bool stepProgress = false);
+    // The password the module at `ip` was last logged in with: the run's
+    // password for a protected module, else the empty one.
+    QString PasswordInUse(const QString& ip) const;
+    // Modules that denied the empty login and the run's password too, by address,
+    // since the password was last set.
+    const QSet<QString>& ModulesDenyingPassword() const { return m_denyingPassword; }
     int AssignIpByMac(const QString& newIp, const QString& mac, int repeats);
     int ReadDestinationIp(QString& value, const QString& ip, int repeats);
     int ReadGatewayIp(QString& value, const QString& ip, int repeats);
@@ -177,6 +192,9 @@ private:
     bool failsOneCheckerOnly(int wsaError) const;
     void requestTermination();
     void settle(int status);
+    // SendTibboCommand; with `denialEnds`, a "D" ends the tries as success does.
+    int sendCommand(const QString& ip, const QByteArray& command, int tries, bool stepProgress,
+                    bool denialEnds);
     // Shows a message unless the program is ending.
     void report(const QString& text);
 
@@ -200,7 +218,10 @@ private:
     platform::NetworkEndpoint* m_checkerSocket;
     ProtocolTimer m_timeout;
 
-    QString m_pendingPeer; // empty: a broadcast exchange, any source settles it
+    QString m_modulePassword;
+    QSet<QString> m_protected;       // addresses and MACs of modules that took the run's password
+    QSet<QString> m_denyingPassword; // addresses of modules that denied it
+    QString m_pendingPeer;           // empty: a broadcast exchange, any source settles it
     Endpoint m_pendingEndpoint = Endpoint::Command;
     Endpoint m_currentEndpoint = Endpoint::Command; // the socket the datagram being handled came in on
     QList<SuspendedExchange> m_suspended;

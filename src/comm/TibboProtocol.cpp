@@ -6,9 +6,9 @@ QByteArray echoCommand()
 {
     return QByteArrayLiteral("X");
 }
-QByteArray loginCommand()
+QByteArray loginCommand(const QString& password)
 {
-    return QByteArrayLiteral("L");
+    return QByteArrayLiteral("L") + password.toLatin1();
 }
 QByteArray factorySettingsCommand()
 {
@@ -29,9 +29,9 @@ QByteArray setCommand(const char* code, const QString& value)
     return QByteArrayLiteral("S") + code + value.toLatin1();
 }
 
-QByteArray assignIpCommand(const QString& mac, const QString& newIp)
+QByteArray assignIpCommand(const QString& mac, const QString& newIp, const QString& password)
 {
-    return QByteArrayLiteral("A") + mac.toLatin1() + QByteArrayLiteral("//") + newIp.toLatin1();
+    return QByteArrayLiteral("A") + mac.toLatin1() + '/' + password.toLatin1() + '/' + newIp.toLatin1();
 }
 
 std::optional<Code> statusFromAnswer(const QByteArray& answer)

@@ -21,10 +21,11 @@ enum Code : int {
 };
 
 QByteArray echoCommand();
-QByteArray loginCommand(); // with the empty password the modules ship with
+// The empty password is the one the modules ship with.
+QByteArray loginCommand(const QString& password = QString());
 QByteArray getCommand(const char* code);
 QByteArray setCommand(const char* code, const QString& value);
-QByteArray assignIpCommand(const QString& mac, const QString& newIp);
+QByteArray assignIpCommand(const QString& mac, const QString& newIp, const QString& password = QString());
 QByteArray factorySettingsCommand();
 QByteArray restartCommand();
 

@@ -12,11 +12,14 @@ constexpr int kLoginTries = 3;
 
 int restoreFactorySettings(Engine& engine, const QString& ip)
 {
-    for (const QByteArray& command : {tibbo::loginCommand(), tibbo::factorySettingsCommand()}) {
-        const int code = engine.SendTibboCommand(ip, command, kRepairTries, false);
-        if (code != tibbo::kSuccess)
-            return code;
-    }
+    // A module in error mode takes any password; one whose settings are sound
+    // (the command line may be told to repair it anyway) may need the run's.
+    const int login = engine.LogIn(ip, kRepairTries);
+    if (login != tibbo::kSuccess)
+        return login;
+    const int code = engine.SendTibboCommand(ip, tibbo::factorySettingsCommand(), kRepairTries, false);
+    if (code != tibbo::kSuccess)
+        return code;
     engine.SendTibboCommand(ip, tibbo::restartCommand(), kRepairTries, false);
     return tibbo::kSuccess;
 }
@@ -31,7 +34,7 @@ int RepairModule(Engine& engine, const QString& ip)
 
 int RestartModule(Engine& engine, const QString& ip)
 {
-    const int login = engine.SendTibboCommand(ip, tibbo::loginCommand(), kLoginTries, false);
+    const int login = engine.LogIn(ip, kLoginTries);
     if (login == tibbo::kSuccess)
         engine.SendCommandWithoutAnswer(ip, tibbo::restartCommand());
     return login;

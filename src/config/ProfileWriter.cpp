@@ -22,18 +22,19 @@ struct FixedSetting {
 
 // The module's serial side as the checkers expect it; the data port is the
 // checker-frame port. The checkers use neither start nor stop characters 2 and
-// 3, so a module that refuses to clear them is still worth configuring.
+// 3, so a module that refuses to clear them is still worth configuring. The
+// password (no value here) is the module's own, or a new one given.
 constexpr std::array kFixedProfile{
-    FixedSetting{"TP", "0", OnFailure::Stop},    FixedSetting{"CT", "255", OnFailure::Stop},
-    FixedSetting{"RC", "0", OnFailure::Stop},    FixedSetting{"SE", "0", OnFailure::Stop},
-    FixedSetting{"PW", "", OnFailure::Stop},     FixedSetting{"BR", "4", OnFailure::Stop},
-    FixedSetting{"PN", "1001", OnFailure::Stop}, FixedSetting{"DP", "1001", OnFailure::Stop},
-    FixedSetting{"PR", "0", OnFailure::Stop},    FixedSetting{"BB", "1", OnFailure::Stop},
-    FixedSetting{"FC", "0", OnFailure::Stop},    FixedSetting{"MD", "0", OnFailure::Stop},
-    FixedSetting{"SA", "0", OnFailure::Stop},    FixedSetting{"F1", "1", OnFailure::Stop},
-    FixedSetting{"F2", "0", OnFailure::GoOn},    FixedSetting{"F3", "0", OnFailure::GoOn},
-    FixedSetting{"S1", "2", OnFailure::Stop},    FixedSetting{"U1", "1", OnFailure::Stop},
-    FixedSetting{"U2", "0", OnFailure::GoOn},    FixedSetting{"U3", "0", OnFailure::GoOn},
+    FixedSetting{"TP", "0", OnFailure::Stop},     FixedSetting{"CT", "255", OnFailure::Stop},
+    FixedSetting{"RC", "0", OnFailure::Stop},     FixedSetting{"SE", "0", OnFailure::Stop},
+    FixedSetting{"PW", nullptr, OnFailure::Stop}, FixedSetting{"BR", "4", OnFailure::Stop},
+    FixedSetting{"PN", "1001", OnFailure::Stop},  FixedSetting{"DP", "1001", OnFailure::Stop},
+    FixedSetting{"PR", "0", OnFailure::Stop},     FixedSetting{"BB", "1", OnFailure::Stop},
+    FixedSetting{"FC", "0", OnFailure::Stop},     FixedSetting{"MD", "0", OnFailure::Stop},
+    FixedSetting{"SA", "0", OnFailure::Stop},     FixedSetting{"F1", "1", OnFailure::Stop},
+    FixedSetting{"F2", "0", OnFailure::GoOn},     FixedSetting{"F3", "0", OnFailure::GoOn},
+    FixedSetting{"S1", "2", OnFailure::Stop},     FixedSetting{"U1", "1", OnFailure::Stop},
+    FixedSetting{"U2", "0", OnFailure::GoOn},     FixedSetting{"U3", "0", OnFailure::GoOn},
     FixedSetting{"E1", "3", OnFailure::Stop},
 };
 
@@ -51,6 +52,8 @@ public:
     void goOnStep(const QByteArray& command) { m_engine.SendTibboCommand(m_ip, command, kTries, true); }
 
     bool modeStep(int modeIndex) { return succeeded(m_engine.SendModeFrame(modeIndex, m_ip)); }
+
+    bool logIn() { return succeeded(m_engine.LogIn(m_ip, kTries, true)); }
 
     bool assignAddress(const QString& mac) { return succeeded(m_engine.AssignIpByMac(m_ip, mac, kTries)); }
 
@@ -85,10 +88,11 @@ bool writeAddresses(Writer& writer, const QString& serverIp, const QString& mask
     return true;
 }
 
-bool writeFixedProfile(Writer& writer)
+bool writeFixedProfile(Writer& writer, const QString& password)
 {
     for (const FixedSetting& setting : kFixedProfile) {
-        const QByteArray command = tibbo::setCommand(setting.code, QString::fromLatin1(setting.value));
+        const QString value = setting.value ? QString::fromLatin1(setting.value) : password;
+        const QByteArray command = tibbo::setCommand(setting.code, value);
         if (setting.onFailure == OnFailure::GoOn)
             writer.goOnStep(command);
         else if (!writer.stopStep(command))
@@ -99,11 +103,14 @@ bool writeFixedProfile(Writer& writer)
 
 int writeOneChecker(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
                     const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
-                    bool modeCapable)
+                    bool modeCapable, const std::optional<QString>& newPassword)
 {
     Writer writer(engine, currentIp);
-    if (!writer.stopStep(tibbo::loginCommand()))
+    if (!writer.logIn())
         return writer.result();
+    // Written as the empty fixed value, a protected module's password would be
+    // gone with the restart: it keeps the one it was logged in with.
+    const QString password = newPassword.value_or(engine.PasswordInUse(currentIp));
     // The session survives the move: the module keeps it for this computer.
     if (newIp != currentIp) {
         writer.moveTo(newIp);
@@ -111,7 +118,7 @@ int writeOneChecker(Engine& engine, const QString& currentIp, const QString& new
             return writer.result();
     }
     if (!writer.stopStep(tibbo::setCommand("RM", QStringLiteral("1"))) ||
-        !writeAddresses(writer, serverIp, mask, routerIp) || !writeFixedProfile(writer))
+        !writeAddresses(writer, serverIp, mask, routerIp) || !writeFixedProfile(writer, password))
         return writer.result();
     // A mode the checker did not acknowledge was not set: the save failed like
     // any other command, and the module is not restarted.
@@ -126,16 +133,17 @@ int writeOneChecker(Engine& engine, const QString& currentIp, const QString& new
 
 int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
                          const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
-                         bool modeCapable)
+                         bool modeCapable, const std::optional<QString>& newPassword)
 {
-    const int code =
-        writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex, modeCapable);
+    const int code = writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex,
+                                     modeCapable, newPassword);
     engine.reporter().jobEnded(SingleWriteSummary(currentIp, code));
     return code;
 }
 
 QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
-                                      const QString& routerIp, int modeIndex)
+                                      const QString& routerIp, int modeIndex,
+                                      const std::optional<QString>& newPassword)
 {
     // A copy: a refresh started during the write's waits refills the table.
     const DeviceTable checkers = engine.Devices;
@@ -147,8 +155,9 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
         if (!checker.inUse())
             continue;
         engine.reporter().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
-        const int code = writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
-                                         routerIp, modeIndex, modeIndex >= 0 && checker.ModeCapable);
+        const int code =
+            writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask, routerIp, modeIndex,
+                            modeIndex >= 0 && checker.ModeCapable, newPassword);
         outcomes << WriteOutcome{checker.IP, checker.MAC, code};
     }
     engine.reporter().jobEnded(EveryWriteSummary(outcomes));

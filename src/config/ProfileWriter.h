@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Engine;
 
 namespace config {
@@ -14,10 +16,11 @@ namespace config {
 // be acknowledged), and restarts the module without waiting. Every acknowledged command is tried three times
 // and advances the progress once per try. Returns 0, or the code of the first
 // failure that ended the write; that failure has been shown through the
-// engine's reporter.
+// engine's reporter. The module keeps the password it was logged in with
+// (the fixed settings write it back) unless `newPassword` gives another.
 int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
                          const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
-                         bool modeCapable);
+                         bool modeCapable, const std::optional<QString>& newPassword = std::nullopt);
 
 // How the write to one checker ended: 0, or the code of its first failure.
 struct WriteOutcome {
@@ -30,6 +33,10 @@ struct WriteOutcome {
 // its present address; a failure is shown and the next checker follows.
 // modeIndex -1 sends no mode frame; otherwise the mode-capable checkers get it.
 QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
-                                      const QString& routerIp, int modeIndex);
+                                      const QString& routerIp, int modeIndex,
+                                      const std::optional<QString>& newPassword = std::nullopt);
+
+// The longest password a module keeps.
+inline constexpr int kMaxModulePassword = 8;
 
 } // namespace config

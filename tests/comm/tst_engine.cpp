@@ -53,6 +53,8 @@ private slots:
     void discoveryWithoutCheckers();
     void serverPhaseFailureSkipsRouterPhase();
     void sharedAddressesAreNotReachable();
+    void protectedModulesBesidePlainOnes_data();
+    void protectedModulesBesidePlainOnes();
 
     void lateEchoDoesNotSettleALogin();
     void strayDatagramFromAnotherAddressIsIgnored();
@@ -273,6 +275,54 @@ void TstEngine::discoveryFillsEveryChecker()
     QCOMPARE(f.reporter.rows[1].icon, DeviceRow::Icon::None);
     QCOMPARE(f.reporter.rows[1].server, QStringLiteral("10.0.0.100"));
     QCOMPARE(f.moduleReceived(kMac2), (QList<QByteArray>{"X", "L", "GDI", "L", "GGI"}));
+}
+
+// One password for the run: a protected module that denies the empty login is
+// logged in with it, later logins go to it at once, and a module without a
+// password beside it neither needs nor sees it.
+void TstEngine::protectedModulesBesidePlainOnes_data()
+{
+    QTest::addColumn<QString>("runPassword");
+    QTest::addColumn<bool>("protectedReached");
+    QTest::addColumn<QList<QByteArray>>("protectedReceived");
+    QTest::addColumn<QStringList>("denying");
+    // A server phase that failed for one checker skips the router phase for all.
+    QTest::addColumn<QList<QByteArray>>("plainReceived");
+
+    const QList<QByteArray> serverPhaseOnly{"X", "L", "GDI"};
+    QTest::newRow("no password: the protected module is denied")
+        << QString() << false << QList<QByteArray>{"X", "L", "L", "L"} << QStringList{} << serverPhaseOnly;
+    QTest::newRow("the module's password")
+        << "tajne" << true << QList<QByteArray>{"X", "L", "Ltajne", "GDI", "Ltajne", "GGI"} << QStringList{}
+        << QList<QByteArray>{"X", "L", "GDI", "L", "GGI"};
+    QTest::newRow("a wrong password")
+        << "inne" << false << QList<QByteArray>{"X", "L", "Linne", "Linne", "Linne"}
+        << QStringList{QStringLiteral("127.0.0.3")} << serverPhaseOnly;
+}
+
+void TstEngine::protectedModulesBesidePlainOnes()
+{
+    QFETCH(QString, runPassword);
+    QFETCH(bool, protectedReached);
+    QFETCH(QList<QByteArray>, protectedReceived);
+    QFETCH(QStringList, denying);
+    QFETCH(QList<QByteArray>, plainReceived);
+    sim::CheckerConfig locked = checkerAt(3);
+    locked.password = "tajne";
+    LanFixture f({checkerAt(2), locked}, 60);
+    f.engine->SetModulePassword(runPassword);
+
+    f.discover();
+
+    const NumerIP& plain = f.engine->Devices[1].MAC == kMac2 ? f.engine->Devices[1] : f.engine->Devices[2];
+    const NumerIP& guarded = f.engine->Devices[1].MAC == kMac3 ? f.engine->Devices[1] : f.engine->Devices[2];
+    QCOMPARE(plain.Reachable, std::uint8_t(1));
+    QCOMPARE(f.moduleReceived(kMac2), plainReceived);
+    QCOMPARE(guarded.Reachable, std::uint8_t(protectedReached ? 1 : 0));
+    QCOMPARE(f.moduleReceived(kMac3), protectedReceived);
+    QCOMPARE(QStringList(f.engine->ModulesDenyingPassword().values()), denying);
+    QCOMPARE(f.engine->PasswordInUse(QStringLiteral("127.0.0.3")),
+             protectedReached ? runPassword : QString());
 }
 
 void TstEngine::discoveryWithoutCheckers()

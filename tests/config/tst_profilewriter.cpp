@@ -125,10 +125,11 @@ struct WriteFixture : LanFixture {
         return c;
     }
 
-    int write(const Addresses& a, const QString& newIp, int modeIndex, bool modeCapable)
+    int write(const Addresses& a, const QString& newIp, int modeIndex, bool modeCapable,
+              const std::optional<QString>& newPassword = std::nullopt)
     {
         return config::WriteCheckerSettings(*engine, kOldIp, newIp, kMac, a.server, a.mask, a.router,
-                                            modeIndex, modeCapable);
+                                            modeIndex, modeCapable, newPassword);
     }
 };
 } // namespace
@@ -141,6 +142,8 @@ private slots:
     void failures_data();
     void failures();
     void silentModule();
+    void protectedModules_data();
+    void protectedModules();
 };
 
 void TstProfileWriter::writesTheProfile_data()
@@ -295,6 +298,79 @@ void TstProfileWriter::silentModule()
     QCOMPARE(f.reporter.progressSteps, 3);
     QVERIFY(f.checkerReceived(kMac).isEmpty());
     QCOMPARE(f.checker->restartCount(), 0);
+}
+
+// A module protected by a password is logged in with the run's password once
+// it denies the empty one, and keeps a password after the write: its own, or
+// the new one given. A module without one never sees the run's password.
+void TstProfileWriter::protectedModules_data()
+{
+    QTest::addColumn<QByteArray>("modulePassword");
+    QTest::addColumn<QString>("runPassword");
+    QTest::addColumn<QString>("newPassword"); // null: none given
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<Commands>("before"); // what the module received before "SRM1"
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("code");
+
+    const QString none;
+    const QByteArray assign = "A" + kMac.toLatin1();
+    const QByteArray movedTo = "/" + kNewIp.toLatin1();
+    QTest::newRow("no password anywhere")
+        << QByteArray() << none << none << false << Commands{"L"} << QByteArray("SPW") << 0;
+    QTest::newRow("the run's password, module without one")
+        << QByteArray() << "tajne" << none << false << Commands{"L"} << QByteArray("SPW") << 0;
+    QTest::newRow("protected module, the run's password")
+        << QByteArray("tajne") << "tajne" << none << false << Commands{"L", "Ltajne"}
+        << QByteArray("SPWtajne") << 0;
+    QTest::newRow("protected module, a new password")
+        << QByteArray("tajne") << "tajne"
+        << "nowe1" << false << Commands{"L", "Ltajne"} << QByteArray("SPWnowe1") << 0;
+    // The denied assignment does not count as one of the three tries.
+    QTest::newRow("protected module moved by its MAC") << QByteArray("tajne") << "tajne" << none << true
+                                                       << Commands{"L",
+                                                                   "Ltajne",
+                                                                   assign + "/" + movedTo,
+                                                                   assign + "/tajne" + movedTo,
+                                                                   assign + "/tajne" + movedTo,
+                                                                   assign + "/tajne" + movedTo}
+                                                       << QByteArray("SPWtajne") << 0;
+    QTest::newRow("protected module, a wrong password")
+        << QByteArray("tajne") << "inne" << none << false << Commands{"L", "Linne", "Linne", "Linne"}
+        << QByteArray() << 3;
+}
+
+void TstProfileWriter::protectedModules()
+{
+    QFETCH(QByteArray, modulePassword);
+    QFETCH(QString, runPassword);
+    QFETCH(QString, newPassword);
+    QFETCH(bool, moved);
+    QFETCH(Commands, before);
+    QFETCH(QByteArray, written);
+    QFETCH(int, code);
+
+    sim::CheckerConfig config = WriteFixture::configured('1', {});
+    config.password = modulePassword;
+    LanFixture f({config}, 150);
+    f.engine->SetModulePassword(runPassword);
+    const std::optional<QString> given =
+        newPassword.isNull() ? std::nullopt : std::optional<QString>(newPassword);
+
+    QCOMPARE(config::WriteCheckerSettings(*f.engine, kOldIp, moved ? kNewIp : kOldIp, kMac, kAll.server,
+                                          kAll.mask, kAll.router, 0, false, given),
+             code);
+
+    const Commands received = f.moduleReceived(kMac);
+    const qsizetype profile = received.indexOf("SRM1");
+    QCOMPARE(received.mid(0, profile < 0 ? received.size() : profile), before);
+    const auto passwordCommand = std::find_if(received.begin(), received.end(),
+                                              [](const QByteArray& c) { return c.startsWith("SPW"); });
+    QCOMPARE(passwordCommand == received.end() ? QByteArray() : *passwordCommand, written);
+    if (code == 0) {
+        QTRY_COMPARE(f.lan.checkerByMac(kMac)->restartCount(), 1);
+        QCOMPARE(f.lan.checkerByMac(kMac)->settings().value("PW"), written.mid(3));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstProfileWriter)
