@@ -36,7 +36,4 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
                                       const QString& routerIp, int modeIndex,
                                       const std::optional<QString>& newPassword = std::nullopt);
 
-// The longest password a module keeps.
-inline constexpr int kMaxModulePassword = 8;
-
 } // namespace config

@@ -4,6 +4,7 @@
 #include "comm/EngineSettings.h"
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
+#include "config/ModulePassword.h"
 #include "config/SaveRules.h"
 
 #include <QTest>
@@ -21,6 +22,8 @@ private slots:
     void numberingPassesOverAddressesInUse();
     void outsideThisComputersNetworks_data();
     void outsideThisComputersNetworks();
+    void modulePasswords_data();
+    void modulePasswords();
 
 private:
     static config::AddressesInUse shopInUse(const DeviceTable& devices);
@@ -198,6 +201,28 @@ void TstAddressRules::outsideThisComputersNetworks()
     if (warning)
         QVERIFY(
             warning->startsWith(QStringLiteral("Adres %1 leży poza sieciami tego komputera").arg(address)));
+}
+
+// The module password goes into the login and, between slashes, into the
+// address assignment: what would not reach a module whole is refused.
+void TstAddressRules::modulePasswords_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("empty: the factory password") << "" << true;
+    QTest::newRow("eight characters") << "Ab3$ x.Z" << true;
+    QTest::newRow("nine characters") << "123456789" << false;
+    QTest::newRow("a slash") << "a/b" << false;
+    QTest::newRow("a control character") << "a\tb" << false;
+    QTest::newRow("beyond the single-byte set") << "hasło" << false;
+}
+
+void TstAddressRules::modulePasswords()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, usable);
+    QCOMPARE(!config::ModulePasswordRefusal(password).has_value(), usable);
 }
 
 QTEST_GUILESS_MAIN(TstAddressRules)

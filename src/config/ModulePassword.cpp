@@ -1,0 +1,37 @@
+#include "ModulePassword.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace config {
+
+std::optional<QString> ModulePasswordRefusal(const QString& password)
+{
+    if (password.size() > kMaxModulePasswordLength)
+        return QStringLiteral("Hasło modułu może mieć najwyżej %1 znaków.").arg(kMaxModulePasswordLength);
+    const bool usable = std::all_of(password.begin(), password.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() <= 0xFF && c.unicode() != 0x7F && c != u'/';
+    });
+    if (!usable)
+        return QStringLiteral(
+            "Hasło modułu może zawierać tylko litery, cyfry i znaki drukowalne, bez \"/\".");
+    return std::nullopt;
+}
+
+std::optional<QString> ReadPasswordFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Nie można odczytać pliku z hasłem: %1").arg(path);
+        return std::nullopt;
+    }
+    // A password is short; the rest of a file is not read at all.
+    const QByteArray line = file.readLine(1024);
+    QString password = QString::fromUtf8(line);
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
+}
+
+} // namespace config

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The password that protects a module: what the module keeps, and where the
+// tool takes it from. It lives in memory for the run only and is never shown.
+namespace config {
+
+// The longest password a module keeps.
+inline constexpr int kMaxModulePasswordLength = 8;
+
+// Why a module cannot be given or logged in with `password`: too long, or a
+// character that is not a printable one of the modules' single-byte set, or
+// "/", which would cut the address assignment's fields apart. Nothing when it
+// can be used; the empty password (the modules' factory one) always can.
+std::optional<QString> ModulePasswordRefusal(const QString& password);
+
+// The password in a file: its first line, without the line's end. Nothing,
+// with `error` set (Polish, the file named), when it cannot be read.
+std::optional<QString> ReadPasswordFile(const QString& path, QString* error);
+
+} // namespace config
