@@ -31,6 +31,12 @@ struct Result {
 
 // This computer's address on the shop's cable, beside loopback.
 const QString kThisComputer = QStringLiteral("192.168.77.9");
+const QString kGateway = QStringLiteral("192.168.77.1");
+// Loopback, the shop's cable, and a small office network, where the tests
+// move checkers off loopback without leaving this computer's reach.
+const QStringList kThisComputersNetworks{QStringLiteral("127.0.0.1/255.0.0.0"),
+                                         QStringLiteral("192.168.77.9/255.255.255.0"),
+                                         QStringLiteral("10.1.1.9/255.255.255.128")};
 
 // A simulated shop and the command line pointed at it.
 struct Shop {
@@ -57,9 +63,12 @@ struct Shop {
         cli::Environment environment;
         environment.progress = progress;
         environment.settings = settings ? *settings : fastSettings(lan, replyTimeoutMs);
-        if (!settings)
+        if (!settings) {
             environment.settings->thisComputersAddresses =
-                QStringList{QStringLiteral("127.0.0.1"), kThisComputer};
+                QStringList{QStringLiteral("127.0.0.1"), kThisComputer, QStringLiteral("10.1.1.9")};
+            environment.settings->thisComputersGateways = QStringList{kGateway};
+            environment.settings->thisComputersNetworks = kThisComputersNetworks;
+        }
         environment.systemSettings = system;
         r.code = cli::runCli(arguments, out, err, environment);
         return r;
@@ -830,6 +839,9 @@ void TstCli::numberMendsTheWalk()
     EngineSettings settings = fastSettings(shop.lan, kSilenceMs);
     settings.thisComputersAddresses =
         QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.254")};
+    settings.thisComputersGateways = QStringList{};
+    settings.thisComputersNetworks =
+        QStringList{QStringLiteral("127.0.0.1/255.0.0.0"), QStringLiteral("192.168.1.254/255.255.255.0")};
     const Result r = shop.run({QStringLiteral("number"), QStringLiteral("192.168.1.253")}, settings);
     // Off loopback the moved checkers cannot answer, and the search afterwards says so.
     QCOMPARE(r.code, tibbo::kNoAnswer);
