@@ -1187,6 +1187,12 @@ void TstCli::detect_data()
         << QList<QStringList>{{"Adres IP:", "10.0.0.5", "adres nazwy tego komputera"},
                               {"Maska podsieci:", "-", "nie wykryto"}}
         << QStringList{"IP komputera (192.168.1.0) poza zakresem"} + noMask;
+    // A mask the dialogs would refuse is no mask for this computer either.
+    QTest::newRow("given mask refused")
+        << QStringList{"192.168.1.50", "255.0.255.0"} << nt << "10.0.0.5" << 69
+        << QList<QStringList>{{"Adres IP:", "10.0.0.5", "adres nazwy tego komputera"},
+                              {"Maska podsieci:", "-", "nie wykryto"}}
+        << QStringList{"Maska podsieci (255.0.255.0) poza zakresem"} + noMask;
     QTest::newRow("nothing found") << QStringList{} << 0 << QString() << 69
                                    << QList<QStringList>{{"Adres IP:", "-", "nie wykryto"},
                                                          {"Maska podsieci:", "-", "nie wykryto"}}
