@@ -4,6 +4,7 @@
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
+#include "config/AddressRules.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
@@ -96,10 +97,22 @@ int configureOne(Context& context, const QString& ip)
     const QString newIp = context.valueOf("new-ip").value_or(ip);
     const QString server = context.valueOf("server").value_or(save.server);
     const QString router = context.valueOf("router").value_or(save.router);
-    if (const std::optional<QString> given = context.valueOf("mask"))
+    if (const std::optional<QString> given = context.valueOf("mask")) {
         save.mask = *given;
-    else
+    } else {
         config::ReadSingleSaveMask(engine, save);
+        // Refused below as a mask the technician typed would be, yet none was typed.
+        if (!config::IsContiguousMask(save.mask)) {
+            const QString text =
+                save.mask.isEmpty()
+                    ? QStringLiteral("Nie udało się odczytać maski sprawdzarki %1: podaj maskę opcją --mask.")
+                          .arg(ip)
+                    : QStringLiteral(
+                          "Obecna maska sprawdzarki %1 (%2) jest błędna: podaj maskę opcją --mask.")
+                          .arg(ip, save.mask);
+            return refusedWith({QStringLiteral("refused"), text}, text, kExitUsage);
+        }
+    }
     const QString mask = save.mask;
     if (const std::optional<QString> refusal = config::SingleSaveRefusal(newIp, mask, router, server))
         return refusedWith({QStringLiteral("refused"), *refusal}, *refusal, kExitUsage);

@@ -1030,27 +1030,39 @@ void TstCli::configureOneRefusals_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    // The checker named gets a record of what came of it; a value refused
+    // before the search is a usage error, which names no checker.
+    QTest::addColumn<bool>("recorded");
     const QStringList full{"--server", "10.0.0.1", "--mask", "255.0.0.0", "--router", "10.0.0.254"};
     QTest::newRow("not in the list") << QStringList{"configure", "127.0.0.99"} + full << 4
-                                     << "127.0.0.99: Brak odpowiedzi ze sprawdzarki.";
+                                     << "127.0.0.99: Brak odpowiedzi ze sprawdzarki." << true;
     QTest::newRow("settings erroneous")
         << QStringList{"configure", "127.0.0.5"} + full << 2
         << "127.0.0.5: niektóre z ustawień są błędne; najpierw: checkerconf-cli "
-           "repair 127.0.0.5";
+           "repair 127.0.0.5"
+        << true;
     // In the dialog's order: the checker's address, mask, router, server.
     QTest::newRow("new address") << QStringList{"configure", "127.0.0.3", "--new-ip",
                                                 "0.0.0.0",   "--mask",    "x"}
-                                 << 64 << "Błędny numer IP sprawdzarki";
+                                 << 64 << "Błędny numer IP sprawdzarki" << false;
     QTest::newRow("mask") << QStringList{"configure", "127.0.0.3", "--mask", "0.0.0.0", "--router", "x"} << 64
-                          << "Błędna maska podsieci";
+                          << "Błędna maska podsieci" << false;
     QTest::newRow("router") << QStringList{"configure", "127.0.0.3", "--router", "x", "--server", "x"} << 64
-                            << "Błędny numer IP routera";
+                            << "Błędny numer IP routera" << false;
     // The checker has no server yet: its factory 0.0.0.1 passes, an empty one would not.
     QTest::newRow("server") << QStringList{"configure", "127.0.0.3", "--server", "255.255.255.255"} << 64
-                            << "Błędny numer IP serwera sprawdzarek";
+                            << "Błędny numer IP serwera sprawdzarek" << false;
     QTest::newRow("a mode for a checker without modes")
         << QStringList{"configure", "127.0.0.3", "--mode", "2-line"} << 64
-        << "--mode: sprawdzarka 127.0.0.3 nie ma trybów wyświetlania (typ: KR/KS/KT)";
+        << "--mode: sprawdzarka 127.0.0.3 nie ma trybów wyświetlania (typ: KR/KS/KT)" << true;
+    // No mask given: the one the checker has is kept, and it is the checker's to blame.
+    const QString presentMask = QStringLiteral(
+        "Obecna maska sprawdzarki 127.0.0.4 (255.0.255.0) jest błędna: podaj maskę opcją --mask.");
+    QTest::newRow("the checker's present mask")
+        << QStringList{"configure", "127.0.0.4"} << 64 << presentMask << true;
+    QTest::newRow("the checker's mask unread")
+        << QStringList{"configure", "127.0.0.6"} << 64
+        << "Nie udało się odczytać maski sprawdzarki 127.0.0.6: podaj maskę opcją --mask." << true;
 }
 
 void TstCli::configureOneRefusals()
@@ -1058,18 +1070,18 @@ void TstCli::configureOneRefusals()
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
+    QFETCH(bool, recorded);
     CheckerConfig c = checkerAt(3);
     c.settings = {{"NM", "255.255.255.0"}};
-    Shop shop({c, erroneous(5)});
+    CheckerConfig gappedMask = checkerAt(4);
+    gappedMask.settings = {{"NM", "255.0.255.0"}};
+    Shop shop({c, gappedMask, erroneous(5), withRules(checkerAt(6), {{"GNM", "D", -1}})});
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
-    // The checker named, and what came of it; a value refused before the
-    // search is a usage error, which names no checker.
     const QList<QStringList> cells = tableCells(r.outLines());
-    const bool beforeTheSearch = code == 64 && !arguments.contains(QStringLiteral("--mode"));
-    QCOMPARE(cells.size(), beforeTheSearch ? 0 : 2);
-    if (!beforeTheSearch)
+    QCOMPARE(cells.size(), recorded ? 2 : 0);
+    if (recorded)
         QCOMPARE(cells[1].first(), arguments[1]);
     QCOMPARE(shop.changesSent(), QList<QByteArray>());
 }
