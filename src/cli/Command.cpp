@@ -22,6 +22,14 @@ QCommandLineOption allOption()
     return QCommandLineOption(QStringLiteral("all"), QStringLiteral("Wszystkie sprawdzarki w sieci."));
 }
 
+QCommandLineOption dryRunOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("dry-run"),
+        QStringLiteral("Tylko pokazuje, co by zrobiono: wyszukuje i sprawdza jak zwykle, ale niczego nie "
+                       "zmienia w sprawdzarkach (wynik planned)."));
+}
+
 QString badAddress(const QString& text)
 {
     return QStringLiteral("Nieprawidłowy adres: %1").arg(text);
@@ -61,6 +69,8 @@ std::optional<QString> Context::valueOf(const char* option) const
 
 int Context::usage(const QString& text)
 {
+    // A refusal can follow a search, whose dots are still on their line.
+    m_reporter.endProgressLine();
     m_err << text << Qt::endl;
     return kExitUsage;
 }

@@ -70,6 +70,8 @@ public:
     // The positional arguments after the command's name.
     const QStringList& arguments() const { return m_arguments; }
     bool isSet(const char* option) const;
+    // --dry-run, of the commands that have it.
+    bool dryRun() const { return isSet("dry-run"); }
     std::optional<QString> valueOf(const char* option) const;
 
     // The words were wrong: the text on standard error, and the usage code.
@@ -101,6 +103,8 @@ private:
 
 // The --all of the commands that take ADRES or --all.
 QCommandLineOption allOption();
+// The --dry-run of the commands that change settings.
+QCommandLineOption dryRunOption();
 
 QString badAddress(const QString& text);
 

@@ -30,21 +30,31 @@ int configureEvery(Context& context)
         context.print(records);
         return context.failure(*refusal, tibbo::kNoAnswer);
     }
-    // Only what was given is written, and no mode: one mode for a whole shop is not a choice to guess.
+    // What is written to each checker: only what was given.
+    const auto recordOf = [&](const QString& ip, const QString& mac, const Outcome& outcome) {
+        Record record = checkerRecord(ip, mac);
+        record.setIfAny(QStringLiteral("server"), server.value_or(QString()))
+            .setIfAny(QStringLiteral("mask"), mask.value_or(QString()))
+            .setIfAny(QStringLiteral("router"), router.value_or(QString()));
+        return setOutcome(record, outcome);
+    };
+    QList<Record> records;
+    if (context.dryRun()) {
+        for (const CheckerRecord& checker : context.checkers())
+            records << recordOf(checker.ip, checker.mac, plannedOutcome());
+        context.print(records);
+        return tibbo::kSuccess;
+    }
+    // No mode: one mode for a whole shop is not a choice to guess.
     const QList<config::WriteOutcome> outcomes =
         config::WriteEveryChecker(context.engine(), server.value_or(QString()), mask.value_or(QString()),
                                   router.value_or(QString()), -1);
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();
-    QList<Record> records;
     int first = tibbo::kSuccess;
     for (const config::WriteOutcome& outcome : outcomes) {
-        Record record = checkerRecord(outcome.ip, outcome.mac);
-        record.setIfAny(QStringLiteral("server"), server.value_or(QString()))
-            .setIfAny(QStringLiteral("mask"), mask.value_or(QString()))
-            .setIfAny(QStringLiteral("router"), router.value_or(QString()));
-        records << setOutcome(record, deviceOutcome(outcome.code));
+        records << recordOf(outcome.ip, outcome.mac, deviceOutcome(outcome.code));
         if (first == tibbo::kSuccess)
             first = outcome.code;
     }
@@ -118,14 +128,6 @@ int configureOne(Context& context, const QString& ip)
         return refusedWith({QStringLiteral("refused"), *refusal}, *refusal, kExitUsage);
     const int modeIndex = mode ? config::ModeIndexOf(*mode == QLatin1String("3-line")) : save.modeIndex;
 
-    context.reporter().checkerStarted(1, 1, ip);
-    const int code = config::WriteCheckerSettings(engine, ip, newIp, save.mac, server, mask, router,
-                                                  modeIndex, save.modeCapable);
-    context.reporter().endProgressLine();
-    if (context.reporter().terminated())
-        return context.ended();
-    if (code != tibbo::kSuccess)
-        context.reporter().showMessage(config::kSingleSaveFailed);
     Record record = checkerRecord(ip, save.mac);
     record.set(QStringLiteral("server"), server)
         .set(QStringLiteral("mask"), mask)
@@ -135,6 +137,19 @@ int configureOne(Context& context, const QString& ip)
     if (save.modeCapable)
         record.set(QStringLiteral("mode"),
                    modeIndex == 0 ? QStringLiteral("3-line") : QStringLiteral("2-line"));
+    if (context.dryRun()) {
+        context.print({setOutcome(record, plannedOutcome())});
+        return tibbo::kSuccess;
+    }
+
+    context.reporter().checkerStarted(1, 1, ip);
+    const int code = config::WriteCheckerSettings(engine, ip, newIp, save.mac, server, mask, router,
+                                                  modeIndex, save.modeCapable);
+    context.reporter().endProgressLine();
+    if (context.reporter().terminated())
+        return context.ended();
+    if (code != tibbo::kSuccess)
+        context.reporter().showMessage(config::kSingleSaveFailed);
     context.print({setOutcome(record, deviceOutcome(code))});
     return code;
 }
@@ -164,7 +179,8 @@ ConfigureCommand::ConfigureCommand()
                                   QStringLiteral("Tryb KTM: 3-line (3-liniowy/swobodny) albo 2-line."),
                                   QStringLiteral("tryb")),
                QCommandLineOption(QStringLiteral("new-ip"), QStringLiteral("Nowy adres IP sprawdzarki."),
-                                  QStringLiteral("adres"))};
+                                  QStringLiteral("adres")),
+               dryRunOption()};
     columns = QList<Column>{ipColumn(QStringLiteral("obecny adres sprawdzarki")),
                             {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
                              QStringLiteral("adres nadany z --new-ip; null bez zmiany adresu")}} +
@@ -179,7 +195,8 @@ ConfigureCommand::ConfigureCommand()
                    QStringLiteral("zapisany tryb KTM: 3-line albo 2-line; null: nie zapisywano")}} +
               outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied, unreachable, not-sent; "
                                             "refused (wartość nie do przyjęcia), needs-repair; z --all "
-                                            "skipped, gdy któraś sprawdzarka jest niedostępna"));
+                                            "skipped, gdy któraś sprawdzarka jest niedostępna; planned "
+                                            "z --dry-run"));
 }
 
 int ConfigureCommand::run(Context& context) const

@@ -18,13 +18,15 @@ NumberCommand::NumberCommand()
                        "sprawdza, czy każda odpowiada pod nowym adresem. Błąd przerywa numerowanie.");
     arguments = {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}};
     leastArguments = mostArguments = 1;
+    options = {dryRunOption()};
     columns = macColumns() +
               QList<Column>{
                   {QStringLiteral("ip"), QStringLiteral("Stary IP"), QStringLiteral("dotychczasowy adres")},
                   {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
                    QStringLiteral("adres nadany; null, gdy nie próbowano")}} +
               outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied; skipped po błędzie; "
-                                            "unreachable albo shared-address według wyszukiwania"));
+                                            "unreachable albo shared-address według wyszukiwania; "
+                                            "planned z --dry-run"));
 }
 
 int NumberCommand::run(Context& context) const
@@ -37,6 +39,15 @@ int NumberCommand::run(Context& context) const
         return context.ended();
     if (context.checkers().isEmpty())
         return context.failure(kNoChecker, tibbo::kNoAnswer);
+    const config::PlannedNumbering plan = config::PlanNumbering(context.engine(), start);
+    if (context.dryRun()) {
+        // Ends as the numbering would: short of addresses, the rest are left as they are.
+        config::AssignmentOutcome planned;
+        planned.changes = plan.changes;
+        if (!plan.complete)
+            planned.message = config::kBadStartingAddress;
+        return printChanges(context, planned, true, true);
+    }
     return printChanges(context, config::NumberEveryChecker(context.engine(), start), true);
 }
 

@@ -29,6 +29,11 @@ struct Result {
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
+// For cases where silence is part of the outcome (an address taken, a module
+// restarting, a checker that does not answer frames): each silence costs one
+// reply timeout, while answers on loopback come within microseconds.
+constexpr int kSilenceMs = 500;
+
 // This computer's address on the shop's cable, beside loopback.
 const QString kThisComputer = QStringLiteral("192.168.77.9");
 const QString kGateway = QStringLiteral("192.168.77.1");
@@ -94,6 +99,32 @@ struct Shop {
         }
         return changes;
     }
+};
+
+// The shop built into the program, with the command line pointed at it as
+// --simulate points it, and the tests' short waits.
+struct BuiltInShop {
+    SimulatedShop shop;
+
+    explicit BuiltInShop(const QList<CheckerConfig>& checkers) : shop(checkers)
+    {
+        QString error;
+        if (!shop.start(&error))
+            qFatal("built-in shop did not start: %s", qPrintable(error));
+    }
+
+    Result run(const QStringList& arguments)
+    {
+        Result r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        cli::Environment environment;
+        environment.settings = shop.settings(fastTiming(kSilenceMs));
+        r.code = cli::runCli(arguments, out, err, environment);
+        return r;
+    }
+
+    sim::SimulatedChecker* checker(const QString& mac) { return shop.lan().checkerByMac(mac); }
 };
 
 CheckerConfig withRules(CheckerConfig c, QList<AnswerRule> rules)
@@ -217,11 +248,6 @@ QString asCsvCell(const QJsonValue& value)
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
 }
 
-// For cases where silence is part of the outcome (an address taken, a module
-// restarting, a checker that does not answer frames): each silence costs one
-// reply timeout, while answers on loopback come within microseconds.
-constexpr int kSilenceMs = 500;
-
 const QString kDenied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
 
 } // namespace
@@ -247,6 +273,7 @@ private slots:
     void textFromTheNetworkStaysData();
     void numberMendsTheWalk();
     void numberStopsAtTheFirstFailure();
+    void numberPassesOverTheBuiltInShopsHosts();
     void commandsThatNeedCheckersFindNone_data();
     void commandsThatNeedCheckersFindNone();
     void configureAllLeavesTheProfile();
@@ -258,6 +285,8 @@ private slots:
     void configureOneRefusals_data();
     void configureOneRefusals();
     void configureOneFailure();
+    void dryRunSendsNothing_data();
+    void dryRunSendsNothing();
     void repair_data();
     void repair();
     void restart_data();
@@ -593,8 +622,9 @@ void TstCli::help()
                                 "repair ADRES", "restart ADRES|--all", "detect [IP MASKA]"})
         QVERIFY2(general.out.contains(QStringLiteral("\n  ") + QString::fromLatin1(command)), command);
     QVERIFY(general.out.contains(QStringLiteral("64 błędne użycie")));
-    for (const char* outcome : {"ok;", "rejected", "internal-error", "denied", "unreachable", "not-sent",
-                                "refused", "needs-repair", "shared-address", "skipped", "not-detected"})
+    for (const char* outcome :
+         {"ok;", "rejected", "internal-error", "denied", "unreachable", "not-sent", "refused", "needs-repair",
+          "shared-address", "skipped", "planned", "not-detected"})
         QVERIFY2(general.out.contains(QString::fromLatin1(outcome)), outcome);
     for (const char* command : {"scan", "set-ip", "number", "configure", "repair", "restart", "detect"}) {
         const Result help = shop.run({QString::fromLatin1(command), QStringLiteral("--help")});
@@ -882,6 +912,33 @@ void TstCli::numberStopsAtTheFirstFailure()
                             {last.mac, last.ip, "-", "Pominięta: przerwano po wcześniejszym błędzie."}}));
 }
 
+// The built-in shop's computer is at .2, its gateway (the shop's router) at
+// .1: a numbering that wraps past the broadcast address passes over both.
+void TstCli::numberPassesOverTheBuiltInShopsHosts()
+{
+    BuiltInShop shop(sim::plainShop(10, SimulatedShop::kFirstChecker));
+    const QStringList arguments{QStringLiteral("number"), QStringLiteral("192.168.1.250"),
+                                QStringLiteral("--json")};
+    QStringList given;
+    for (int host : {250, 251, 252, 253, 254, 3, 4, 5, 6, 7})
+        given << QStringLiteral("192.168.1.%1").arg(host);
+
+    const QList<QJsonObject> planned = jsonRecords(shop.run(arguments + QStringList{"--dry-run"}));
+    QCOMPARE(field(planned, "new_ip"), given);
+    QCOMPARE(field(planned, "outcome"), QStringList(10, QStringLiteral("planned")));
+    for (const QJsonObject& record : planned)
+        QCOMPARE(shop.checker(record["mac"].toString())->ip(), record["ip"].toString());
+
+    const Result r = shop.run(arguments);
+    QCOMPARE(r.code, 0);
+    const QList<QJsonObject> numbered = jsonRecords(r);
+    QCOMPARE(field(numbered, "ip"), field(planned, "ip"));
+    QCOMPARE(field(numbered, "new_ip"), given);
+    QCOMPARE(field(numbered, "outcome"), QStringList(10, QStringLiteral("ok")));
+    for (const QJsonObject& record : numbered)
+        QCOMPARE(shop.checker(record["mac"].toString())->ip(), record["new_ip"].toString());
+}
+
 void TstCli::commandsThatNeedCheckersFindNone_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -1060,6 +1117,8 @@ void TstCli::configureOneRefusals_data()
         "Obecna maska sprawdzarki 127.0.0.4 (255.0.255.0) jest błędna: podaj maskę opcją --mask.");
     QTest::newRow("the checker's present mask")
         << QStringList{"configure", "127.0.0.4"} << 64 << presentMask << true;
+    QTest::newRow("the checker's present mask, a dry run")
+        << QStringList{"configure", "127.0.0.4", "--dry-run"} << 64 << presentMask << true;
     QTest::newRow("the checker's mask unread")
         << QStringList{"configure", "127.0.0.6"} << 64
         << "Nie udało się odczytać maski sprawdzarki 127.0.0.6: podaj maskę opcją --mask." << true;
@@ -1098,6 +1157,60 @@ void TstCli::configureOneFailure()
              (QStringList{kDenied, QStringLiteral("Parametry sprawdzarki nie zostały zapisane prawidłowo")}));
     QCOMPARE(tableCells(r.outLines()).value(1), (QStringList{c.ip, "-", c.mac, kDenied}));
     QCOMPARE(shop.checker(c)->restartCount(), 0);
+}
+
+void TstCli::dryRunSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("set-ip") << QStringList{"set-ip", checkerAt(3).mac, "10.1.1.5"};
+    QTest::newRow("number") << QStringList{"number", "10.1.1.1"};
+    QTest::newRow("configure") << QStringList{"configure", "127.0.0.3", "--new-ip", "10.1.1.5",
+                                              "--mode",    "2-line",    "--server", "10.1.1.100"};
+    QTest::newRow("configure --all") << QStringList{"configure",  "--all",  "--server",
+                                                    "10.1.1.100", "--mask", "255.255.255.128"};
+}
+
+// A dry run searches and judges as the command does and prints the records it
+// would print; nothing that changes a checker reaches one.
+void TstCli::dryRunSendsNothing()
+{
+    QFETCH(QStringList, arguments);
+    const auto checkers = [] {
+        CheckerConfig modes = modeCapable(3, true);
+        modes.settings = {{"NM", "255.255.255.0"}};
+        return QList<CheckerConfig>{modes, checkerAt(4)};
+    };
+    // What a checker hears of the search alone.
+    Shop searched(checkers(), kSilenceMs);
+    QCOMPARE(searched.run({QStringLiteral("scan")}).code, 0);
+
+    Shop dry(checkers(), kSilenceMs);
+    const Result planned =
+        dry.run(arguments + QStringList{QStringLiteral("--dry-run"), QStringLiteral("--json")});
+    QCOMPARE(planned.code, 0);
+    QCOMPARE(planned.err, QString());
+    QCOMPARE(dry.changesSent(), QList<QByteArray>());
+    for (const CheckerConfig& c : checkers()) {
+        // No mode frame either. The search's last acknowledgement may still be on its way.
+        QTRY_COMPARE(dry.checkerReceived(c), searched.checkerReceived(c));
+        QCOMPARE(dry.checker(c)->ip(), c.ip);
+    }
+
+    Shop real(checkers(), kSilenceMs);
+    const Result done = real.run(arguments + QStringList{QStringLiteral("--json")});
+    QVERIFY(!real.changesSent().isEmpty());
+    QList<QJsonObject> plannedRecords = jsonRecords(planned);
+    QList<QJsonObject> doneRecords = jsonRecords(done);
+    QVERIFY(!plannedRecords.isEmpty());
+    QCOMPARE(plannedRecords.size(), doneRecords.size());
+    for (qsizetype i = 0; i < plannedRecords.size(); ++i) {
+        QCOMPARE(plannedRecords[i].take(QLatin1String("outcome")).toString(), QStringLiteral("planned"));
+        QCOMPARE(plannedRecords[i].take(QLatin1String("message")).toString(),
+                 QStringLiteral("Nie wysłano: --dry-run"));
+        doneRecords[i].remove(QLatin1String("outcome"));
+        doneRecords[i].remove(QLatin1String("message"));
+        QCOMPARE(plannedRecords[i], doneRecords[i]);
+    }
 }
 
 void TstCli::repair_data()
@@ -1288,24 +1401,14 @@ void TstCli::socketFailureEndsWithCodeFive()
 // and the last list shows every one at its new address with its new settings.
 void TstCli::aWholeJobOnTheBuiltInShop()
 {
-    SimulatedShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
-    QString error;
-    QVERIFY2(shop.start(&error), qPrintable(error));
-    const auto run = [&shop](const QStringList& arguments) {
-        Result r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        cli::Environment environment;
-        environment.settings = shop.settings(fastTiming(kSilenceMs));
-        r.code = cli::runCli(arguments, out, err, environment);
-        return r;
-    };
+    BuiltInShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
+    const auto run = [&shop](const QStringList& arguments) { return shop.run(arguments); };
     const auto list = [&run] {
         const Result r = run({QStringLiteral("scan"), QStringLiteral("--json")});
         return QJsonDocument::fromJson(r.out.toUtf8()).array();
     };
     const auto checker = [&shop](int number) {
-        return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
+        return shop.checker(QStringLiteral("2.0.0.1.0.%1").arg(number));
     };
 
     const Result detected = run({QStringLiteral("detect"), QStringLiteral("--simulate")});
@@ -1352,8 +1455,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
     QCOMPARE(records.size(), 9);
     QSet<QString> addresses;
     for (const QJsonValue& record : records) {
-        const sim::SimulatedChecker* listed =
-            shop.lan().checkerByMac(record[QStringLiteral("mac")].toString());
+        const sim::SimulatedChecker* listed = shop.checker(record[QStringLiteral("mac")].toString());
         QVERIFY(listed);
         QCOMPARE(record[QStringLiteral("ip")].toString(), listed->ip());
         QCOMPARE(record[QStringLiteral("server")].toString(), QStringLiteral("192.168.1.10"));
