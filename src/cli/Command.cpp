@@ -2,6 +2,7 @@
 
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
+#include "config/AddressRules.h"
 
 namespace cli {
 
@@ -20,6 +21,11 @@ QList<QCommandLineOption> commonOptions()
 QCommandLineOption allOption()
 {
     return QCommandLineOption(QStringLiteral("all"), QStringLiteral("Wszystkie sprawdzarki w sieci."));
+}
+
+QCommandLineOption forceOption(const QString& description)
+{
+    return QCommandLineOption(QStringLiteral("force"), description);
 }
 
 QCommandLineOption dryRunOption()
@@ -114,6 +120,16 @@ std::optional<QString> Context::oneOrAllRefusal() const
     if (every && !m_arguments.isEmpty())
         return QStringLiteral("Podano i ADRES %1, i --all: podaj jedno z nich").arg(m_arguments[0]);
     return std::nullopt;
+}
+
+std::optional<QString> Context::outsideNetworksRefusal(const QString& address) const
+{
+    if (isSet("force"))
+        return std::nullopt;
+    const std::optional<QString> warning = config::LeavesThisComputersNetworks(m_engine->settings(), address);
+    if (!warning)
+        return std::nullopt;
+    return *warning + QStringLiteral(" Aby mimo to nadać ten adres, dodaj --force.");
 }
 
 } // namespace cli

@@ -88,6 +88,9 @@ public:
     void print(const QList<Record>& records);
     // Neither or both of ADRES and --all: what is wrong, in the user's words.
     std::optional<QString> oneOrAllRefusal() const;
+    // A checker given `address` would drop out of this computer's reach: the
+    // core's warning and how to insist. Nothing when it stays, or with --force.
+    std::optional<QString> outsideNetworksRefusal(const QString& address) const;
 
 private:
     QTextStream& m_out;
@@ -103,6 +106,8 @@ private:
 
 // The --all of the commands that take ADRES or --all.
 QCommandLineOption allOption();
+// The --force of the commands that can be made to do what they refuse by default.
+QCommandLineOption forceOption(const QString& description);
 // The --dry-run of the commands that change settings.
 QCommandLineOption dryRunOption();
 

@@ -165,7 +165,8 @@ ConfigureCommand::ConfigureCommand()
         QStringLiteral("Zapisuje sprawdzarce ustawienia sieciowe i stały profil modułu, po czym uruchamia "
                        "moduł ponownie. Dla jednej sprawdzarki adres niepodany zostaje taki, jaki ona ma; "
                        "z --all zapisywane jest tylko to, co podano (co najmniej jeden adres), bez trybu, i "
-                       "tylko wtedy, gdy wszystkie sprawdzarki są dostępne.");
+                       "tylko wtedy, gdy wszystkie sprawdzarki są dostępne. Nowego adresu spoza sieci tego "
+                       "komputera nie nadaje bez --force.");
     arguments = {{QStringLiteral("ADRES"), QStringLiteral("Obecny adres IP sprawdzarki (bez --all).")}};
     mostArguments = 1;
     options = {allOption(),
@@ -180,6 +181,8 @@ ConfigureCommand::ConfigureCommand()
                                   QStringLiteral("tryb")),
                QCommandLineOption(QStringLiteral("new-ip"), QStringLiteral("Nowy adres IP sprawdzarki."),
                                   QStringLiteral("adres")),
+               forceOption(QStringLiteral("Z --new-ip: nadaje także adres spoza sieci tego komputera, choć "
+                                          "sprawdzarka zniknie wtedy z jego sieci i z listy sprawdzarek.")),
                dryRunOption()};
     columns = QList<Column>{ipColumn(QStringLiteral("obecny adres sprawdzarki")),
                             {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
@@ -204,8 +207,8 @@ int ConfigureCommand::run(Context& context) const
     if (const std::optional<QString> refusal = context.oneOrAllRefusal())
         return context.usage(*refusal);
     const bool every = context.isSet("all");
-    for (const char* option : {"mode", "new-ip"}) {
-        if (every && context.valueOf(option))
+    for (const char* option : {"mode", "new-ip", "force"}) {
+        if (every && context.isSet(option))
             return context.usage(QStringLiteral("--%1 dotyczy jednej sprawdzarki, nie --all")
                                      .arg(QString::fromLatin1(option)));
     }
@@ -227,6 +230,12 @@ int ConfigureCommand::run(Context& context) const
     if (const std::optional<QString> clash =
             newIp ? config::NewCheckerIpRefusal(context.engine(), *newIp, QString()) : std::nullopt)
         return context.usage(*clash);
+    // Given the address it has, a checker stays where it is.
+    if (const std::optional<QString> refusal =
+            newIp && config::AddressValue(*newIp) != config::AddressValue(context.arguments()[0])
+                ? context.outsideNetworksRefusal(*newIp)
+                : std::nullopt)
+        return context.usage(*refusal);
     return every ? configureEvery(context) : configureOne(context, context.arguments()[0]);
 }
 

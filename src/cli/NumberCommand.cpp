@@ -14,11 +14,15 @@ NumberCommand::NumberCommand()
     summary = QStringLiteral("ponumeruj wszystkie sprawdzarki od adresu START");
     description =
         QStringLiteral("Wyszukuje sprawdzarki i nadaje im kolejne adresy od START w kolejności listy, "
-                       "z pominięciem adresów sieci i rozgłoszeniowych oraz adresów tego komputera, a potem "
-                       "sprawdza, czy każda odpowiada pod nowym adresem. Błąd przerywa numerowanie.");
+                       "z pominięciem adresów sieci i rozgłoszeniowych, adresów tego komputera i jego bramy "
+                       "domyślnej oraz routerów i serwerów, które podają sprawdzarki, a potem sprawdza, czy "
+                       "każda odpowiada pod nowym adresem. Błąd przerywa numerowanie. Adresów spoza sieci "
+                       "tego komputera nie nadaje bez --force.");
     arguments = {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}};
     leastArguments = mostArguments = 1;
-    options = {dryRunOption()};
+    options = {forceOption(QStringLiteral("Numeruje także wtedy, gdy któryś adres wypada poza sieciami tego "
+                                          "komputera (sprawdzarka zniknie wtedy z listy sprawdzarek).")),
+               dryRunOption()};
     columns = macColumns() +
               QList<Column>{
                   {QStringLiteral("ip"), QStringLiteral("Stary IP"), QStringLiteral("dotychczasowy adres")},
@@ -40,6 +44,10 @@ int NumberCommand::run(Context& context) const
     if (context.checkers().isEmpty())
         return context.failure(kNoChecker, tibbo::kNoAnswer);
     const config::PlannedNumbering plan = config::PlanNumbering(context.engine(), start);
+    for (const config::AddressChange& change : plan.changes) {
+        if (const std::optional<QString> refusal = context.outsideNetworksRefusal(change.newIp))
+            return context.usage(*refusal);
+    }
     if (context.dryRun()) {
         // Ends as the numbering would: short of addresses, the rest are left as they are.
         config::AssignmentOutcome planned;

@@ -14,15 +14,18 @@ SetIpCommand::SetIpCommand()
     summary = QStringLiteral("nadaj sprawdzarce o tym MAC nowy adres IP");
     description = QStringLiteral(
         "Nadaje sprawdzarce nowy adres IP rozgłoszeniem do jej MAC, więc działa także wtedy, "
-        "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera. Adresu tego komputera "
-        "ani innej sprawdzarki nie nadaje; potem sprawdza, czy sprawdzarka odpowiada pod nowym "
-        "adresem.");
+        "gdy obecny adres sprawdzarki jest poza zasięgiem tego komputera. Nie nadaje adresu tego "
+        "komputera, jego bramy domyślnej, routera ani serwera, które podają sprawdzarki, ani innej "
+        "sprawdzarki, a adresu spoza sieci tego komputera tylko z --force; potem sprawdza, czy "
+        "sprawdzarka odpowiada pod nowym adresem.");
     arguments = {
         {QStringLiteral("MAC"), QStringLiteral("MAC sprawdzarki: 0.36.119.10.10.20, 00:24:77:0A:0A:14 "
                                                "albo 00-24-77-0A-0A-14.")},
         {QStringLiteral("ADRES"), QStringLiteral("Nowy adres IP sprawdzarki.")}};
     leastArguments = mostArguments = 2;
-    options = {dryRunOption()};
+    options = {forceOption(QStringLiteral("Nadaje także adres spoza sieci tego komputera, choć sprawdzarka "
+                                          "zniknie wtedy z jego sieci i z listy sprawdzarek.")),
+               dryRunOption()};
     columns =
         macColumns() +
         QList<Column>{{QStringLiteral("ip"), QStringLiteral("Stary IP"),
@@ -47,6 +50,8 @@ int SetIpCommand::run(Context& context) const
     if (!config::IsDottedQuad(ip))
         return context.usage(config::kBadCheckerIp);
     if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(context.engine(), ip, *mac))
+        return context.usage(*refusal);
+    if (const std::optional<QString> refusal = context.outsideNetworksRefusal(ip))
         return context.usage(*refusal);
     if (!context.discover())
         return context.ended();

@@ -42,6 +42,8 @@ const QString kGateway = QStringLiteral("192.168.77.1");
 const QStringList kThisComputersNetworks{QStringLiteral("127.0.0.1/255.0.0.0"),
                                          QStringLiteral("192.168.77.9/255.255.255.0"),
                                          QStringLiteral("10.1.1.9/255.255.255.128")};
+// In none of them.
+const QString kOutside = QStringLiteral("172.16.0.20");
 
 // A simulated shop and the command line pointed at it.
 struct Shop {
@@ -268,6 +270,8 @@ private slots:
     void setIp();
     void macForms_data();
     void macForms();
+    void addressesOutsideThisComputersNetworks_data();
+    void addressesOutsideThisComputersNetworks();
     void everyCommandAnswersInRecords_data();
     void everyCommandAnswersInRecords();
     void textFromTheNetworkStaysData();
@@ -282,8 +286,8 @@ private slots:
     void configureAllRefusedWithAnUnreachableChecker();
     void configureOne_data();
     void configureOne();
-    void configureOneRefusals_data();
-    void configureOneRefusals();
+    void oneCheckerRefusals_data();
+    void oneCheckerRefusals();
     void configureOneFailure();
     void dryRunSendsNothing_data();
     void dryRunSendsNothing();
@@ -534,6 +538,9 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("set-ip, short form") << QStringList{"set-ip", mac, "10.1"} << "Bad price checker's IP";
     QTest::newRow("set-ip, this computer's address")
         << QStringList{"set-ip", mac, kThisComputer} << "Adres 192.168.77.9 jest adresem tego komputera.";
+    QTest::newRow("set-ip, this computer's gateway")
+        << QStringList{"set-ip", mac, kGateway}
+        << "Adres 192.168.77.1 jest adresem bramy domyślnej tego komputera.";
     QTest::newRow("set-ip, this computer's address in octal")
         << QStringList{"set-ip", mac, "192.168.77.011"} << "Bad price checker's IP";
     QTest::newRow("number, text after the address")
@@ -566,6 +573,9 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("configure --all, a new address")
         << QStringList{"configure", "--all", "--new-ip", "10.0.0.5"}
         << "--new-ip dotyczy jednej sprawdzarki, nie --all";
+    QTest::newRow("configure --all, --force")
+        << QStringList{"configure", "--all", "--force", "--server", "10.0.0.1"}
+        << "--force dotyczy jednej sprawdzarki, nie --all";
     QTest::newRow("configure, unknown mode")
         << QStringList{"configure", "127.0.0.3", "--mode", "free"} << "--mode: 3-line albo 2-line, nie free";
     QTest::newRow("configure --all, nothing given")
@@ -731,6 +741,49 @@ void TstCli::macForms()
     QCOMPARE(records[0]["new_ip"].toString(), QStringLiteral("10.1.1.5"));
     QVERIFY(records[0]["ip"].isNull());
     QCOMPARE(records[0]["outcome"].toString(), QStringLiteral("unanswered"));
+}
+
+void TstCli::addressesOutsideThisComputersNetworks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("outside"); // the first address given that leaves
+    QTest::addColumn<QString>("movedTo"); // where checker 3 is with --force
+    const QString mac = checkerAt(3).mac;
+    QTest::newRow("set-ip") << QStringList{"set-ip", mac, kOutside} << kOutside << kOutside;
+    QTest::newRow("configure --new-ip")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", kOutside} << kOutside << kOutside;
+    // In the list's order: checker 4 first.
+    QTest::newRow("number") << QStringList{"number", kOutside} << kOutside << "172.16.0.21";
+    QTest::newRow("number, its second address") << QStringList{"number", "10.1.1.127"} << "10.1.1.128"
+                                                << "10.1.1.128";
+}
+
+// A checker given an address outside every network of this computer drops
+// out of its reach: refused, a dry run too, unless the technician insists.
+void TstCli::addressesOutsideThisComputersNetworks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, outside);
+    QFETCH(QString, movedTo);
+    QList<CheckerConfig> checkers{checkerAt(4), checkerAt(3)};
+    for (CheckerConfig& c : checkers)
+        c.settings = {{"NM", "255.255.255.0"}};
+    Shop shop(checkers, kSilenceMs);
+    for (const QStringList& refused : {arguments, arguments + QStringList{QStringLiteral("--dry-run")}}) {
+        const Result r = shop.run(refused);
+        QCOMPARE(r.code, cli::kExitUsage);
+        QCOMPARE(
+            r.err.trimmed(),
+            QStringLiteral("Adres %1 leży poza sieciami tego komputera: sprawdzarka o tym adresie zniknie "
+                           "z jego sieci i z listy sprawdzarek. Aby mimo to nadać ten adres, dodaj --force.")
+                .arg(outside));
+        QVERIFY(r.out.isEmpty());
+    }
+    QCOMPARE(shop.changesSent(), QList<QByteArray>());
+
+    Shop forcedShop(checkers, kSilenceMs);
+    forcedShop.run(arguments + QStringList{QStringLiteral("--force")});
+    QCOMPARE(forcedShop.checker(checkers[1])->ip(), movedTo);
 }
 
 void TstCli::everyCommandAnswersInRecords_data()
@@ -1082,7 +1135,7 @@ void TstCli::configureOne()
                                                            {c.ip, ip == c.ip ? "-" : ip, c.mac, "OK"}}));
 }
 
-void TstCli::configureOneRefusals_data()
+void TstCli::oneCheckerRefusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
@@ -1122,9 +1175,22 @@ void TstCli::configureOneRefusals_data()
     QTest::newRow("the checker's mask unread")
         << QStringList{"configure", "127.0.0.6"} << 64
         << "Nie udało się odczytać maski sprawdzarki 127.0.0.6: podaj maskę opcją --mask." << true;
+    // Taking the router's or the server's address would cut off every checker that uses it.
+    const QString router = QStringLiteral("Adres 192.168.77.254 jest adresem routera sieci.");
+    const QString server = QStringLiteral("Adres 192.168.77.10 jest adresem serwera sprawdzarek.");
+    const QString mac = checkerAt(3).mac;
+    QTest::newRow("set-ip, the router a checker names")
+        << QStringList{"set-ip", mac, "192.168.77.254"} << 64 << router << false;
+    QTest::newRow("set-ip, the server a checker names, a dry run")
+        << QStringList{"set-ip", mac, "192.168.77.10", "--dry-run"} << 64 << server << false;
+    QTest::newRow("new address the server a checker names")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", "192.168.77.10"} << 64 << server << true;
+    QTest::newRow("new address the router a checker names, a dry run")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", "192.168.77.254", "--dry-run"} << 64 << router
+        << true;
 }
 
-void TstCli::configureOneRefusals()
+void TstCli::oneCheckerRefusals()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
@@ -1134,7 +1200,9 @@ void TstCli::configureOneRefusals()
     c.settings = {{"NM", "255.255.255.0"}};
     CheckerConfig gappedMask = checkerAt(4);
     gappedMask.settings = {{"NM", "255.0.255.0"}};
-    Shop shop({c, gappedMask, erroneous(5), withRules(checkerAt(6), {{"GNM", "D", -1}})});
+    CheckerConfig naming = checkerAt(7);
+    naming.settings = {{"DI", "192.168.77.10"}, {"GI", "192.168.77.254"}};
+    Shop shop({c, gappedMask, erroneous(5), withRules(checkerAt(6), {{"GNM", "D", -1}}), naming});
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
