@@ -151,9 +151,9 @@ int printChanges(Context& context, config::AssignmentOutcome outcome, bool liste
     return code;
 }
 
-int printOne(Context& context, const QString& ip, int code)
+int printOne(Context& context, const QString& ip, int code, const QString& mac)
 {
-    Record record = checkerRecord(ip, QString());
+    Record record = checkerRecord(ip, mac);
     context.print({setOutcome(record, deviceOutcome(code))});
     if (code != tibbo::kSuccess)
         return context.failure(ip + QStringLiteral(": ") + tibbo::ErrorText(code), code);

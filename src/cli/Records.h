@@ -58,7 +58,8 @@ void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, c
 // what would have been sent.
 int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed, bool planned = false);
 
-// The one checker a command reached at `ip` without a search, and the code it ended with.
-int printOne(Context& context, const QString& ip, int code);
+// The one checker a command reached at `ip`, and the code it ended with; its
+// MAC is known only where a search found it.
+int printOne(Context& context, const QString& ip, int code, const QString& mac = QString());
 
 } // namespace cli

@@ -293,6 +293,8 @@ private slots:
     void dryRunSendsNothing();
     void repair_data();
     void repair();
+    void repairOnlyAnErroneousModule_data();
+    void repairOnlyAnErroneousModule();
     void restart_data();
     void restart();
     void restartAll();
@@ -641,6 +643,11 @@ void TstCli::help()
         for (const char* text : {"--json", "--csv", "  outcome ", "  message "})
             QVERIFY2(help.out.contains(QString::fromLatin1(text)),
                      qPrintable(command + QStringLiteral(": ") + text));
+    }
+    for (const char* command : {"set-ip", "number", "configure", "repair"}) {
+        const Result help = shop.run({QString::fromLatin1(command), QStringLiteral("--help")});
+        QVERIFY2(help.out.contains(QStringLiteral("--force")), command);
+        QCOMPARE(help.out.contains(QStringLiteral("--dry-run")), QByteArray(command) != "repair");
     }
 
     const Result configure = shop.run({QStringLiteral("configure"), QStringLiteral("--help")});
@@ -1305,7 +1312,7 @@ void TstCli::repair()
     CheckerConfig c = withRules(erroneous(3), rules);
     c.faults.silent = silent;
     Shop shop({c}, kSilenceMs);
-    const Result r = shop.run({QStringLiteral("repair"), c.ip});
+    const Result r = shop.run({QStringLiteral("repair"), c.ip, QStringLiteral("--force")});
     QCOMPARE(r.code, code);
     // Once each, and nothing else: no search.
     QCOMPARE(shop.moduleReceived(c), sent);
@@ -1314,6 +1321,52 @@ void TstCli::repair()
              (QList<QStringList>{{"IP sprawdzarki", "MAC", "Wynik"},
                                  {c.ip, "-", code == 0 ? "OK" : tibbo::ErrorText(code)}}));
     QCOMPARE(r.err.trimmed(), code == 0 ? QString() : c.ip + QStringLiteral(": ") + tibbo::ErrorText(code));
+}
+
+void TstCli::repairOnlyAnErroneousModule_data()
+{
+    QTest::addColumn<bool>("erroneous");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("refusal"); // none: reset
+    QTest::newRow("erroneous") << true << "127.0.0.3" << false << QString();
+    QTest::newRow("sound")
+        << false << "127.0.0.3" << false
+        << "Ustawienia modułu sprawdzarki 127.0.0.3 nie są oznaczone jako błędne. Aby mimo "
+           "to przywrócić jego ustawienia fabryczne, dodaj --force.";
+    QTest::newRow("sound, --force") << false << "127.0.0.3" << true << QString();
+    QTest::newRow("not found") << true << "127.0.0.9" << false
+                               << "Nie znaleziono sprawdzarki 127.0.0.9. Aby mimo to przywrócić ustawienia "
+                                  "fabryczne jej modułu, dodaj --force.";
+}
+
+// A factory reset wipes what a module holds: only one the search marks
+// erroneous gets it, unless the technician insists.
+void TstCli::repairOnlyAnErroneousModule()
+{
+    QFETCH(bool, erroneous);
+    QFETCH(QString, ip);
+    QFETCH(bool, force);
+    QFETCH(QString, refusal);
+    CheckerConfig c = checkerAt(3);
+    c.settingsError = erroneous;
+    // The restart that ends a reset goes unanswered.
+    Shop shop({c}, kSilenceMs);
+    QStringList arguments{QStringLiteral("repair"), ip, QStringLiteral("--json")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result r = shop.run(arguments);
+    const bool reset = refusal.isEmpty();
+    QCOMPARE(r.code, reset ? 0 : cli::kExitUsage);
+    QCOMPARE(r.err.trimmed(), refusal);
+    const QList<QJsonObject> records = jsonRecords(r);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0]["ip"].toString(), ip);
+    QCOMPARE(records[0]["outcome"].toString(), reset ? QStringLiteral("ok") : QStringLiteral("refused"));
+    // Only a search tells the MAC.
+    QCOMPARE(records[0]["mac"].toString(), !force && ip == c.ip ? c.mac : QString());
+    QCOMPARE(commandsStartingWith(shop.moduleReceived(c), 'I').size(), reset ? 1 : 0);
+    QCOMPARE(shop.checker(c)->settingsError(), erroneous && !reset);
 }
 
 void TstCli::restart_data()
