@@ -2,6 +2,7 @@
 
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
+#include "config/AddressRules.h"
 
 namespace cli {
 
@@ -20,6 +21,19 @@ QList<QCommandLineOption> commonOptions()
 QCommandLineOption allOption()
 {
     return QCommandLineOption(QStringLiteral("all"), QStringLiteral("Wszystkie sprawdzarki w sieci."));
+}
+
+QCommandLineOption forceOption(const QString& description)
+{
+    return QCommandLineOption(QStringLiteral("force"), description);
+}
+
+QCommandLineOption dryRunOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("dry-run"),
+        QStringLiteral("Tylko pokazuje, co by zrobiono: wyszukuje i sprawdza jak zwykle, ale niczego nie "
+                       "zmienia w sprawdzarkach (wynik planned)."));
 }
 
 QString badAddress(const QString& text)
@@ -61,6 +75,8 @@ std::optional<QString> Context::valueOf(const char* option) const
 
 int Context::usage(const QString& text)
 {
+    // A refusal can follow a search, whose dots are still on their line.
+    m_reporter.endProgressLine();
     m_err << text << Qt::endl;
     return kExitUsage;
 }
@@ -104,6 +120,16 @@ std::optional<QString> Context::oneOrAllRefusal() const
     if (every && !m_arguments.isEmpty())
         return QStringLiteral("Podano i ADRES %1, i --all: podaj jedno z nich").arg(m_arguments[0]);
     return std::nullopt;
+}
+
+std::optional<QString> Context::outsideNetworksRefusal(const QString& address) const
+{
+    if (isSet("force"))
+        return std::nullopt;
+    const std::optional<QString> warning = config::LeavesThisComputersNetworks(m_engine->settings(), address);
+    if (!warning)
+        return std::nullopt;
+    return *warning + QStringLiteral(" Aby mimo to nadać ten adres, dodaj --force.");
 }
 
 } // namespace cli

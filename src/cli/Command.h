@@ -70,6 +70,8 @@ public:
     // The positional arguments after the command's name.
     const QStringList& arguments() const { return m_arguments; }
     bool isSet(const char* option) const;
+    // --dry-run, of the commands that have it.
+    bool dryRun() const { return isSet("dry-run"); }
     std::optional<QString> valueOf(const char* option) const;
 
     // The words were wrong: the text on standard error, and the usage code.
@@ -86,6 +88,9 @@ public:
     void print(const QList<Record>& records);
     // Neither or both of ADRES and --all: what is wrong, in the user's words.
     std::optional<QString> oneOrAllRefusal() const;
+    // A checker given `address` would drop out of this computer's reach: the
+    // core's warning and how to insist. Nothing when it stays, or with --force.
+    std::optional<QString> outsideNetworksRefusal(const QString& address) const;
 
 private:
     QTextStream& m_out;
@@ -101,6 +106,10 @@ private:
 
 // The --all of the commands that take ADRES or --all.
 QCommandLineOption allOption();
+// The --force of the commands that can be made to do what they refuse by default.
+QCommandLineOption forceOption(const QString& description);
+// The --dry-run of the commands that change settings.
+QCommandLineOption dryRunOption();
 
 QString badAddress(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
+#include "config/AddressRules.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
@@ -29,21 +30,31 @@ int configureEvery(Context& context)
         context.print(records);
         return context.failure(*refusal, tibbo::kNoAnswer);
     }
-    // Only what was given is written, and no mode: one mode for a whole shop is not a choice to guess.
+    // What is written to each checker: only what was given.
+    const auto recordOf = [&](const QString& ip, const QString& mac, const Outcome& outcome) {
+        Record record = checkerRecord(ip, mac);
+        record.setIfAny(QStringLiteral("server"), server.value_or(QString()))
+            .setIfAny(QStringLiteral("mask"), mask.value_or(QString()))
+            .setIfAny(QStringLiteral("router"), router.value_or(QString()));
+        return setOutcome(record, outcome);
+    };
+    QList<Record> records;
+    if (context.dryRun()) {
+        for (const CheckerRecord& checker : context.checkers())
+            records << recordOf(checker.ip, checker.mac, plannedOutcome());
+        context.print(records);
+        return tibbo::kSuccess;
+    }
+    // No mode: one mode for a whole shop is not a choice to guess.
     const QList<config::WriteOutcome> outcomes =
         config::WriteEveryChecker(context.engine(), server.value_or(QString()), mask.value_or(QString()),
                                   router.value_or(QString()), -1);
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();
-    QList<Record> records;
     int first = tibbo::kSuccess;
     for (const config::WriteOutcome& outcome : outcomes) {
-        Record record = checkerRecord(outcome.ip, outcome.mac);
-        record.setIfAny(QStringLiteral("server"), server.value_or(QString()))
-            .setIfAny(QStringLiteral("mask"), mask.value_or(QString()))
-            .setIfAny(QStringLiteral("router"), router.value_or(QString()));
-        records << setOutcome(record, deviceOutcome(outcome.code));
+        records << recordOf(outcome.ip, outcome.mac, deviceOutcome(outcome.code));
         if (first == tibbo::kSuccess)
             first = outcome.code;
     }
@@ -96,23 +107,27 @@ int configureOne(Context& context, const QString& ip)
     const QString newIp = context.valueOf("new-ip").value_or(ip);
     const QString server = context.valueOf("server").value_or(save.server);
     const QString router = context.valueOf("router").value_or(save.router);
-    if (const std::optional<QString> given = context.valueOf("mask"))
+    if (const std::optional<QString> given = context.valueOf("mask")) {
         save.mask = *given;
-    else
+    } else {
         config::ReadSingleSaveMask(engine, save);
+        // Refused below as a mask the technician typed would be, yet none was typed.
+        if (!config::IsContiguousMask(save.mask)) {
+            const QString text =
+                save.mask.isEmpty()
+                    ? QStringLiteral("Nie udało się odczytać maski sprawdzarki %1: podaj maskę opcją --mask.")
+                          .arg(ip)
+                    : QStringLiteral(
+                          "Obecna maska sprawdzarki %1 (%2) jest błędna: podaj maskę opcją --mask.")
+                          .arg(ip, save.mask);
+            return refusedWith({QStringLiteral("refused"), text}, text, kExitUsage);
+        }
+    }
     const QString mask = save.mask;
     if (const std::optional<QString> refusal = config::SingleSaveRefusal(newIp, mask, router, server))
         return refusedWith({QStringLiteral("refused"), *refusal}, *refusal, kExitUsage);
     const int modeIndex = mode ? config::ModeIndexOf(*mode == QLatin1String("3-line")) : save.modeIndex;
 
-    context.reporter().checkerStarted(1, 1, ip);
-    const int code = config::WriteCheckerSettings(engine, ip, newIp, save.mac, server, mask, router,
-                                                  modeIndex, save.modeCapable);
-    context.reporter().endProgressLine();
-    if (context.reporter().terminated())
-        return context.ended();
-    if (code != tibbo::kSuccess)
-        context.reporter().showMessage(config::kSingleSaveFailed);
     Record record = checkerRecord(ip, save.mac);
     record.set(QStringLiteral("server"), server)
         .set(QStringLiteral("mask"), mask)
@@ -122,6 +137,19 @@ int configureOne(Context& context, const QString& ip)
     if (save.modeCapable)
         record.set(QStringLiteral("mode"),
                    modeIndex == 0 ? QStringLiteral("3-line") : QStringLiteral("2-line"));
+    if (context.dryRun()) {
+        context.print({setOutcome(record, plannedOutcome())});
+        return tibbo::kSuccess;
+    }
+
+    context.reporter().checkerStarted(1, 1, ip);
+    const int code = config::WriteCheckerSettings(engine, ip, newIp, save.mac, server, mask, router,
+                                                  modeIndex, save.modeCapable);
+    context.reporter().endProgressLine();
+    if (context.reporter().terminated())
+        return context.ended();
+    if (code != tibbo::kSuccess)
+        context.reporter().showMessage(config::kSingleSaveFailed);
     context.print({setOutcome(record, deviceOutcome(code))});
     return code;
 }
@@ -137,7 +165,8 @@ ConfigureCommand::ConfigureCommand()
         QStringLiteral("Zapisuje sprawdzarce ustawienia sieciowe i stały profil modułu, po czym uruchamia "
                        "moduł ponownie. Dla jednej sprawdzarki adres niepodany zostaje taki, jaki ona ma; "
                        "z --all zapisywane jest tylko to, co podano (co najmniej jeden adres), bez trybu, i "
-                       "tylko wtedy, gdy wszystkie sprawdzarki są dostępne.");
+                       "tylko wtedy, gdy wszystkie sprawdzarki są dostępne. Nowego adresu spoza sieci tego "
+                       "komputera nie nadaje bez --force.");
     arguments = {{QStringLiteral("ADRES"), QStringLiteral("Obecny adres IP sprawdzarki (bez --all).")}};
     mostArguments = 1;
     options = {allOption(),
@@ -151,7 +180,10 @@ ConfigureCommand::ConfigureCommand()
                                   QStringLiteral("Tryb KTM: 3-line (3-liniowy/swobodny) albo 2-line."),
                                   QStringLiteral("tryb")),
                QCommandLineOption(QStringLiteral("new-ip"), QStringLiteral("Nowy adres IP sprawdzarki."),
-                                  QStringLiteral("adres"))};
+                                  QStringLiteral("adres")),
+               forceOption(QStringLiteral("Z --new-ip: nadaje także adres spoza sieci tego komputera, choć "
+                                          "sprawdzarka zniknie wtedy z jego sieci i z listy sprawdzarek.")),
+               dryRunOption()};
     columns = QList<Column>{ipColumn(QStringLiteral("obecny adres sprawdzarki")),
                             {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
                              QStringLiteral("adres nadany z --new-ip; null bez zmiany adresu")}} +
@@ -166,7 +198,8 @@ ConfigureCommand::ConfigureCommand()
                    QStringLiteral("zapisany tryb KTM: 3-line albo 2-line; null: nie zapisywano")}} +
               outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied, unreachable, not-sent; "
                                             "refused (wartość nie do przyjęcia), needs-repair; z --all "
-                                            "skipped, gdy któraś sprawdzarka jest niedostępna"));
+                                            "skipped, gdy któraś sprawdzarka jest niedostępna; planned "
+                                            "z --dry-run"));
 }
 
 int ConfigureCommand::run(Context& context) const
@@ -174,8 +207,8 @@ int ConfigureCommand::run(Context& context) const
     if (const std::optional<QString> refusal = context.oneOrAllRefusal())
         return context.usage(*refusal);
     const bool every = context.isSet("all");
-    for (const char* option : {"mode", "new-ip"}) {
-        if (every && context.valueOf(option))
+    for (const char* option : {"mode", "new-ip", "force"}) {
+        if (every && context.isSet(option))
             return context.usage(QStringLiteral("--%1 dotyczy jednej sprawdzarki, nie --all")
                                      .arg(QString::fromLatin1(option)));
     }
@@ -197,6 +230,12 @@ int ConfigureCommand::run(Context& context) const
     if (const std::optional<QString> clash =
             newIp ? config::NewCheckerIpRefusal(context.engine(), *newIp, QString()) : std::nullopt)
         return context.usage(*clash);
+    // Given the address it has, a checker stays where it is.
+    if (const std::optional<QString> refusal =
+            newIp && config::AddressValue(*newIp) != config::AddressValue(context.arguments()[0])
+                ? context.outsideNetworksRefusal(*newIp)
+                : std::nullopt)
+        return context.usage(*refusal);
     return every ? configureEvery(context) : configureOne(context, context.arguments()[0]);
 }
 

@@ -14,17 +14,23 @@ NumberCommand::NumberCommand()
     summary = QStringLiteral("ponumeruj wszystkie sprawdzarki od adresu START");
     description =
         QStringLiteral("Wyszukuje sprawdzarki i nadaje im kolejne adresy od START w kolejności listy, "
-                       "z pominięciem adresów sieci i rozgłoszeniowych oraz adresów tego komputera, a potem "
-                       "sprawdza, czy każda odpowiada pod nowym adresem. Błąd przerywa numerowanie.");
+                       "z pominięciem adresów sieci i rozgłoszeniowych, adresów tego komputera i jego bramy "
+                       "domyślnej oraz routerów i serwerów, które podają sprawdzarki, a potem sprawdza, czy "
+                       "każda odpowiada pod nowym adresem. Błąd przerywa numerowanie. Adresów spoza sieci "
+                       "tego komputera nie nadaje bez --force.");
     arguments = {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}};
     leastArguments = mostArguments = 1;
+    options = {forceOption(QStringLiteral("Numeruje także wtedy, gdy któryś adres wypada poza sieciami tego "
+                                          "komputera (sprawdzarka zniknie wtedy z listy sprawdzarek).")),
+               dryRunOption()};
     columns = macColumns() +
               QList<Column>{
                   {QStringLiteral("ip"), QStringLiteral("Stary IP"), QStringLiteral("dotychczasowy adres")},
                   {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
                    QStringLiteral("adres nadany; null, gdy nie próbowano")}} +
               outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied; skipped po błędzie; "
-                                            "unreachable albo shared-address według wyszukiwania"));
+                                            "unreachable albo shared-address według wyszukiwania; "
+                                            "planned z --dry-run"));
 }
 
 int NumberCommand::run(Context& context) const
@@ -37,6 +43,19 @@ int NumberCommand::run(Context& context) const
         return context.ended();
     if (context.checkers().isEmpty())
         return context.failure(kNoChecker, tibbo::kNoAnswer);
+    const config::PlannedNumbering plan = config::PlanNumbering(context.engine(), start);
+    for (const config::AddressChange& change : plan.changes) {
+        if (const std::optional<QString> refusal = context.outsideNetworksRefusal(change.newIp))
+            return context.usage(*refusal);
+    }
+    if (context.dryRun()) {
+        // Ends as the numbering would: short of addresses, the rest are left as they are.
+        config::AssignmentOutcome planned;
+        planned.changes = plan.changes;
+        if (!plan.complete)
+            planned.message = config::kBadStartingAddress;
+        return printChanges(context, planned, true, true);
+    }
     return printChanges(context, config::NumberEveryChecker(context.engine(), start), true);
 }
 

@@ -35,12 +35,18 @@ Outcome deviceOutcome(int code)
     }
 }
 
+Outcome plannedOutcome()
+{
+    return {QStringLiteral("planned"), QStringLiteral("Nie wysłano: --dry-run")};
+}
+
 const QString kOutcomeKeys = QStringLiteral(
     "ok; rejected, internal-error, denied, unreachable, not-sent: kody urządzenia 1-5 (C, F, D, brak "
     "odpowiedzi, rozkaz niewysłany); refused: program odmówił, niczego nie zapisano; needs-repair: błędne "
     "ustawienia modułu; shared-address: ten sam adres ma kilka sprawdzarek; unanswered: adres nadany, ale "
     "sprawdzarka nie odpowiada pod nowym adresem (kod wyjścia 4); skipped: nie próbowano, bo "
-    "przerwał wcześniejszy błąd lub odmowa; not-detected: detect nie wykrył wartości.");
+    "przerwał wcześniejszy błąd lub odmowa; planned: --dry-run, niczego nie wysłano; not-detected: "
+    "detect nie wykrył wartości.");
 
 Record& setOutcome(Record& record, const Outcome& outcome)
 {
@@ -107,7 +113,7 @@ void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, c
     }
 }
 
-int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed)
+int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed, bool planned)
 {
     context.reporter().endProgressLine();
     if (outcome.refused)
@@ -122,16 +128,18 @@ int printChanges(Context& context, config::AssignmentOutcome outcome, bool liste
                    outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
     // A module that took its address is silent, and so is one that never heard
     // the assignment: only a search afterwards tells them apart.
-    if (!outcome.changes.isEmpty() && !context.discover())
+    if (!planned && !outcome.changes.isEmpty() && !context.discover())
         return context.ended();
-    const QString unanswered = config::UnansweredAssignments(outcome, context.engine().Devices);
+    const QString unanswered =
+        planned ? QString() : config::UnansweredAssignments(outcome, context.engine().Devices);
     QList<Record> records;
     for (const config::AddressChange& change : outcome.changes) {
         Record record = checkerRecord(change.oldIp, change.mac);
         record.set(QStringLiteral("new_ip"), change.newIp);
-        records << setOutcome(record, change.unanswered ? Outcome{QStringLiteral("unanswered"),
-                                                                  tibbo::ErrorText(tibbo::kNoAnswer)}
-                                                        : deviceOutcome(change.code));
+        records << setOutcome(record, planned             ? plannedOutcome()
+                                      : change.unanswered ? Outcome{QStringLiteral("unanswered"),
+                                                                    tibbo::ErrorText(tibbo::kNoAnswer)}
+                                                          : deviceOutcome(change.code));
     }
     context.print(records + untried);
     int code = tibbo::kSuccess;
@@ -143,9 +151,9 @@ int printChanges(Context& context, config::AssignmentOutcome outcome, bool liste
     return code;
 }
 
-int printOne(Context& context, const QString& ip, int code)
+int printOne(Context& context, const QString& ip, int code, const QString& mac)
 {
-    Record record = checkerRecord(ip, QString());
+    Record record = checkerRecord(ip, mac);
     context.print({setOutcome(record, deviceOutcome(code))});
     if (code != tibbo::kSuccess)
         return context.failure(ip + QStringLiteral(": ") + tibbo::ErrorText(code), code);

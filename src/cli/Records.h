@@ -26,6 +26,9 @@ struct Outcome {
 
 Outcome deviceOutcome(int code);
 
+// What --dry-run reports for each change it would have made.
+Outcome plannedOutcome();
+
 // Every outcome key with what it means, for the general help.
 extern const QString kOutcomeKeys;
 
@@ -51,10 +54,12 @@ void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, c
 
 // The records of a re-addressing and the code it ends with. `listed`: the
 // changes follow the list of a search, whose checkers after the last change
-// were not tried.
-int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed);
+// were not tried. `planned`: nothing was sent (--dry-run), the changes are
+// what would have been sent.
+int printChanges(Context& context, config::AssignmentOutcome outcome, bool listed, bool planned = false);
 
-// The one checker a command reached at `ip` without a search, and the code it ended with.
-int printOne(Context& context, const QString& ip, int code);
+// The one checker a command reached at `ip`, and the code it ended with; its
+// MAC is known only where a search found it.
+int printOne(Context& context, const QString& ip, int code, const QString& mac = QString());
 
 } // namespace cli

@@ -29,8 +29,21 @@ struct Result {
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
+// For cases where silence is part of the outcome (an address taken, a module
+// restarting, a checker that does not answer frames): each silence costs one
+// reply timeout, while answers on loopback come within microseconds.
+constexpr int kSilenceMs = 500;
+
 // This computer's address on the shop's cable, beside loopback.
 const QString kThisComputer = QStringLiteral("192.168.77.9");
+const QString kGateway = QStringLiteral("192.168.77.1");
+// Loopback, the shop's cable, and a small office network, where the tests
+// move checkers off loopback without leaving this computer's reach.
+const QStringList kThisComputersNetworks{QStringLiteral("127.0.0.1/255.0.0.0"),
+                                         QStringLiteral("192.168.77.9/255.255.255.0"),
+                                         QStringLiteral("10.1.1.9/255.255.255.128")};
+// In none of them.
+const QString kOutside = QStringLiteral("172.16.0.20");
 
 // A simulated shop and the command line pointed at it.
 struct Shop {
@@ -57,9 +70,12 @@ struct Shop {
         cli::Environment environment;
         environment.progress = progress;
         environment.settings = settings ? *settings : fastSettings(lan, replyTimeoutMs);
-        if (!settings)
+        if (!settings) {
             environment.settings->thisComputersAddresses =
-                QStringList{QStringLiteral("127.0.0.1"), kThisComputer};
+                QStringList{QStringLiteral("127.0.0.1"), kThisComputer, QStringLiteral("10.1.1.9")};
+            environment.settings->thisComputersGateways = QStringList{kGateway};
+            environment.settings->thisComputersNetworks = kThisComputersNetworks;
+        }
         environment.systemSettings = system;
         r.code = cli::runCli(arguments, out, err, environment);
         return r;
@@ -85,6 +101,32 @@ struct Shop {
         }
         return changes;
     }
+};
+
+// The shop built into the program, with the command line pointed at it as
+// --simulate points it, and the tests' short waits.
+struct BuiltInShop {
+    SimulatedShop shop;
+
+    explicit BuiltInShop(const QList<CheckerConfig>& checkers) : shop(checkers)
+    {
+        QString error;
+        if (!shop.start(&error))
+            qFatal("built-in shop did not start: %s", qPrintable(error));
+    }
+
+    Result run(const QStringList& arguments)
+    {
+        Result r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        cli::Environment environment;
+        environment.settings = shop.settings(fastTiming(kSilenceMs));
+        r.code = cli::runCli(arguments, out, err, environment);
+        return r;
+    }
+
+    sim::SimulatedChecker* checker(const QString& mac) { return shop.lan().checkerByMac(mac); }
 };
 
 CheckerConfig withRules(CheckerConfig c, QList<AnswerRule> rules)
@@ -208,11 +250,6 @@ QString asCsvCell(const QJsonValue& value)
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
 }
 
-// For cases where silence is part of the outcome (an address taken, a module
-// restarting, a checker that does not answer frames): each silence costs one
-// reply timeout, while answers on loopback come within microseconds.
-constexpr int kSilenceMs = 500;
-
 const QString kDenied = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
 
 } // namespace
@@ -233,11 +270,14 @@ private slots:
     void setIp();
     void macForms_data();
     void macForms();
+    void addressesOutsideThisComputersNetworks_data();
+    void addressesOutsideThisComputersNetworks();
     void everyCommandAnswersInRecords_data();
     void everyCommandAnswersInRecords();
     void textFromTheNetworkStaysData();
     void numberMendsTheWalk();
     void numberStopsAtTheFirstFailure();
+    void numberPassesOverTheBuiltInShopsHosts();
     void commandsThatNeedCheckersFindNone_data();
     void commandsThatNeedCheckersFindNone();
     void configureAllLeavesTheProfile();
@@ -246,11 +286,15 @@ private slots:
     void configureAllRefusedWithAnUnreachableChecker();
     void configureOne_data();
     void configureOne();
-    void configureOneRefusals_data();
-    void configureOneRefusals();
+    void oneCheckerRefusals_data();
+    void oneCheckerRefusals();
     void configureOneFailure();
+    void dryRunSendsNothing_data();
+    void dryRunSendsNothing();
     void repair_data();
     void repair();
+    void repairOnlyAnErroneousModule_data();
+    void repairOnlyAnErroneousModule();
     void restart_data();
     void restart();
     void restartAll();
@@ -496,6 +540,9 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("set-ip, short form") << QStringList{"set-ip", mac, "10.1"} << "Bad price checker's IP";
     QTest::newRow("set-ip, this computer's address")
         << QStringList{"set-ip", mac, kThisComputer} << "Adres 192.168.77.9 jest adresem tego komputera.";
+    QTest::newRow("set-ip, this computer's gateway")
+        << QStringList{"set-ip", mac, kGateway}
+        << "Adres 192.168.77.1 jest adresem bramy domyślnej tego komputera.";
     QTest::newRow("set-ip, this computer's address in octal")
         << QStringList{"set-ip", mac, "192.168.77.011"} << "Bad price checker's IP";
     QTest::newRow("number, text after the address")
@@ -528,6 +575,9 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("configure --all, a new address")
         << QStringList{"configure", "--all", "--new-ip", "10.0.0.5"}
         << "--new-ip dotyczy jednej sprawdzarki, nie --all";
+    QTest::newRow("configure --all, --force")
+        << QStringList{"configure", "--all", "--force", "--server", "10.0.0.1"}
+        << "--force dotyczy jednej sprawdzarki, nie --all";
     QTest::newRow("configure, unknown mode")
         << QStringList{"configure", "127.0.0.3", "--mode", "free"} << "--mode: 3-line albo 2-line, nie free";
     QTest::newRow("configure --all, nothing given")
@@ -584,14 +634,20 @@ void TstCli::help()
                                 "repair ADRES", "restart ADRES|--all", "detect [IP MASKA]"})
         QVERIFY2(general.out.contains(QStringLiteral("\n  ") + QString::fromLatin1(command)), command);
     QVERIFY(general.out.contains(QStringLiteral("64 błędne użycie")));
-    for (const char* outcome : {"ok;", "rejected", "internal-error", "denied", "unreachable", "not-sent",
-                                "refused", "needs-repair", "shared-address", "skipped", "not-detected"})
+    for (const char* outcome :
+         {"ok;", "rejected", "internal-error", "denied", "unreachable", "not-sent", "refused", "needs-repair",
+          "shared-address", "skipped", "planned", "not-detected"})
         QVERIFY2(general.out.contains(QString::fromLatin1(outcome)), outcome);
     for (const char* command : {"scan", "set-ip", "number", "configure", "repair", "restart", "detect"}) {
         const Result help = shop.run({QString::fromLatin1(command), QStringLiteral("--help")});
         for (const char* text : {"--json", "--csv", "  outcome ", "  message "})
             QVERIFY2(help.out.contains(QString::fromLatin1(text)),
                      qPrintable(command + QStringLiteral(": ") + text));
+    }
+    for (const char* command : {"set-ip", "number", "configure", "repair"}) {
+        const Result help = shop.run({QString::fromLatin1(command), QStringLiteral("--help")});
+        QVERIFY2(help.out.contains(QStringLiteral("--force")), command);
+        QCOMPARE(help.out.contains(QStringLiteral("--dry-run")), QByteArray(command) != "repair");
     }
 
     const Result configure = shop.run({QStringLiteral("configure"), QStringLiteral("--help")});
@@ -692,6 +748,49 @@ void TstCli::macForms()
     QCOMPARE(records[0]["new_ip"].toString(), QStringLiteral("10.1.1.5"));
     QVERIFY(records[0]["ip"].isNull());
     QCOMPARE(records[0]["outcome"].toString(), QStringLiteral("unanswered"));
+}
+
+void TstCli::addressesOutsideThisComputersNetworks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("outside"); // the first address given that leaves
+    QTest::addColumn<QString>("movedTo"); // where checker 3 is with --force
+    const QString mac = checkerAt(3).mac;
+    QTest::newRow("set-ip") << QStringList{"set-ip", mac, kOutside} << kOutside << kOutside;
+    QTest::newRow("configure --new-ip")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", kOutside} << kOutside << kOutside;
+    // In the list's order: checker 4 first.
+    QTest::newRow("number") << QStringList{"number", kOutside} << kOutside << "172.16.0.21";
+    QTest::newRow("number, its second address") << QStringList{"number", "10.1.1.127"} << "10.1.1.128"
+                                                << "10.1.1.128";
+}
+
+// A checker given an address outside every network of this computer drops
+// out of its reach: refused, a dry run too, unless the technician insists.
+void TstCli::addressesOutsideThisComputersNetworks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, outside);
+    QFETCH(QString, movedTo);
+    QList<CheckerConfig> checkers{checkerAt(4), checkerAt(3)};
+    for (CheckerConfig& c : checkers)
+        c.settings = {{"NM", "255.255.255.0"}};
+    Shop shop(checkers, kSilenceMs);
+    for (const QStringList& refused : {arguments, arguments + QStringList{QStringLiteral("--dry-run")}}) {
+        const Result r = shop.run(refused);
+        QCOMPARE(r.code, cli::kExitUsage);
+        QCOMPARE(
+            r.err.trimmed(),
+            QStringLiteral("Adres %1 leży poza sieciami tego komputera: sprawdzarka o tym adresie zniknie "
+                           "z jego sieci i z listy sprawdzarek. Aby mimo to nadać ten adres, dodaj --force.")
+                .arg(outside));
+        QVERIFY(r.out.isEmpty());
+    }
+    QCOMPARE(shop.changesSent(), QList<QByteArray>());
+
+    Shop forcedShop(checkers, kSilenceMs);
+    forcedShop.run(arguments + QStringList{QStringLiteral("--force")});
+    QCOMPARE(forcedShop.checker(checkers[1])->ip(), movedTo);
 }
 
 void TstCli::everyCommandAnswersInRecords_data()
@@ -830,6 +929,9 @@ void TstCli::numberMendsTheWalk()
     EngineSettings settings = fastSettings(shop.lan, kSilenceMs);
     settings.thisComputersAddresses =
         QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.254")};
+    settings.thisComputersGateways = QStringList{};
+    settings.thisComputersNetworks =
+        QStringList{QStringLiteral("127.0.0.1/255.0.0.0"), QStringLiteral("192.168.1.254/255.255.255.0")};
     const Result r = shop.run({QStringLiteral("number"), QStringLiteral("192.168.1.253")}, settings);
     // Off loopback the moved checkers cannot answer, and the search afterwards says so.
     QCOMPARE(r.code, tibbo::kNoAnswer);
@@ -868,6 +970,33 @@ void TstCli::numberStopsAtTheFirstFailure()
         (QList<QStringList>{{first.mac, first.ip, "10.1.1.1", tibbo::ErrorText(tibbo::kNoAnswer)},
                             {denying.mac, denying.ip, "10.1.1.2", kDenied},
                             {last.mac, last.ip, "-", "Pominięta: przerwano po wcześniejszym błędzie."}}));
+}
+
+// The built-in shop's computer is at .2, its gateway (the shop's router) at
+// .1: a numbering that wraps past the broadcast address passes over both.
+void TstCli::numberPassesOverTheBuiltInShopsHosts()
+{
+    BuiltInShop shop(sim::plainShop(10, SimulatedShop::kFirstChecker));
+    const QStringList arguments{QStringLiteral("number"), QStringLiteral("192.168.1.250"),
+                                QStringLiteral("--json")};
+    QStringList given;
+    for (int host : {250, 251, 252, 253, 254, 3, 4, 5, 6, 7})
+        given << QStringLiteral("192.168.1.%1").arg(host);
+
+    const QList<QJsonObject> planned = jsonRecords(shop.run(arguments + QStringList{"--dry-run"}));
+    QCOMPARE(field(planned, "new_ip"), given);
+    QCOMPARE(field(planned, "outcome"), QStringList(10, QStringLiteral("planned")));
+    for (const QJsonObject& record : planned)
+        QCOMPARE(shop.checker(record["mac"].toString())->ip(), record["ip"].toString());
+
+    const Result r = shop.run(arguments);
+    QCOMPARE(r.code, 0);
+    const QList<QJsonObject> numbered = jsonRecords(r);
+    QCOMPARE(field(numbered, "ip"), field(planned, "ip"));
+    QCOMPARE(field(numbered, "new_ip"), given);
+    QCOMPARE(field(numbered, "outcome"), QStringList(10, QStringLiteral("ok")));
+    for (const QJsonObject& record : numbered)
+        QCOMPARE(shop.checker(record["mac"].toString())->ip(), record["new_ip"].toString());
 }
 
 void TstCli::commandsThatNeedCheckersFindNone_data()
@@ -1013,51 +1142,80 @@ void TstCli::configureOne()
                                                            {c.ip, ip == c.ip ? "-" : ip, c.mac, "OK"}}));
 }
 
-void TstCli::configureOneRefusals_data()
+void TstCli::oneCheckerRefusals_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    // The checker named gets a record of what came of it; a value refused
+    // before the search is a usage error, which names no checker.
+    QTest::addColumn<bool>("recorded");
     const QStringList full{"--server", "10.0.0.1", "--mask", "255.0.0.0", "--router", "10.0.0.254"};
     QTest::newRow("not in the list") << QStringList{"configure", "127.0.0.99"} + full << 4
-                                     << "127.0.0.99: Brak odpowiedzi ze sprawdzarki.";
+                                     << "127.0.0.99: Brak odpowiedzi ze sprawdzarki." << true;
     QTest::newRow("settings erroneous")
         << QStringList{"configure", "127.0.0.5"} + full << 2
         << "127.0.0.5: niektóre z ustawień są błędne; najpierw: checkerconf-cli "
-           "repair 127.0.0.5";
+           "repair 127.0.0.5"
+        << true;
     // In the dialog's order: the checker's address, mask, router, server.
     QTest::newRow("new address") << QStringList{"configure", "127.0.0.3", "--new-ip",
                                                 "0.0.0.0",   "--mask",    "x"}
-                                 << 64 << "Błędny numer IP sprawdzarki";
+                                 << 64 << "Błędny numer IP sprawdzarki" << false;
     QTest::newRow("mask") << QStringList{"configure", "127.0.0.3", "--mask", "0.0.0.0", "--router", "x"} << 64
-                          << "Błędna maska podsieci";
+                          << "Błędna maska podsieci" << false;
     QTest::newRow("router") << QStringList{"configure", "127.0.0.3", "--router", "x", "--server", "x"} << 64
-                            << "Błędny numer IP routera";
+                            << "Błędny numer IP routera" << false;
     // The checker has no server yet: its factory 0.0.0.1 passes, an empty one would not.
     QTest::newRow("server") << QStringList{"configure", "127.0.0.3", "--server", "255.255.255.255"} << 64
-                            << "Błędny numer IP serwera sprawdzarek";
+                            << "Błędny numer IP serwera sprawdzarek" << false;
     QTest::newRow("a mode for a checker without modes")
         << QStringList{"configure", "127.0.0.3", "--mode", "2-line"} << 64
-        << "--mode: sprawdzarka 127.0.0.3 nie ma trybów wyświetlania (typ: KR/KS/KT)";
+        << "--mode: sprawdzarka 127.0.0.3 nie ma trybów wyświetlania (typ: KR/KS/KT)" << true;
+    // No mask given: the one the checker has is kept, and it is the checker's to blame.
+    const QString presentMask = QStringLiteral(
+        "Obecna maska sprawdzarki 127.0.0.4 (255.0.255.0) jest błędna: podaj maskę opcją --mask.");
+    QTest::newRow("the checker's present mask")
+        << QStringList{"configure", "127.0.0.4"} << 64 << presentMask << true;
+    QTest::newRow("the checker's present mask, a dry run")
+        << QStringList{"configure", "127.0.0.4", "--dry-run"} << 64 << presentMask << true;
+    QTest::newRow("the checker's mask unread")
+        << QStringList{"configure", "127.0.0.6"} << 64
+        << "Nie udało się odczytać maski sprawdzarki 127.0.0.6: podaj maskę opcją --mask." << true;
+    // Taking the router's or the server's address would cut off every checker that uses it.
+    const QString router = QStringLiteral("Adres 192.168.77.254 jest adresem routera sieci.");
+    const QString server = QStringLiteral("Adres 192.168.77.10 jest adresem serwera sprawdzarek.");
+    const QString mac = checkerAt(3).mac;
+    QTest::newRow("set-ip, the router a checker names")
+        << QStringList{"set-ip", mac, "192.168.77.254"} << 64 << router << false;
+    QTest::newRow("set-ip, the server a checker names, a dry run")
+        << QStringList{"set-ip", mac, "192.168.77.10", "--dry-run"} << 64 << server << false;
+    QTest::newRow("new address the server a checker names")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", "192.168.77.10"} << 64 << server << true;
+    QTest::newRow("new address the router a checker names, a dry run")
+        << QStringList{"configure", "127.0.0.3", "--new-ip", "192.168.77.254", "--dry-run"} << 64 << router
+        << true;
 }
 
-void TstCli::configureOneRefusals()
+void TstCli::oneCheckerRefusals()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, message);
+    QFETCH(bool, recorded);
     CheckerConfig c = checkerAt(3);
     c.settings = {{"NM", "255.255.255.0"}};
-    Shop shop({c, erroneous(5)});
+    CheckerConfig gappedMask = checkerAt(4);
+    gappedMask.settings = {{"NM", "255.0.255.0"}};
+    CheckerConfig naming = checkerAt(7);
+    naming.settings = {{"DI", "192.168.77.10"}, {"GI", "192.168.77.254"}};
+    Shop shop({c, gappedMask, erroneous(5), withRules(checkerAt(6), {{"GNM", "D", -1}}), naming});
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
-    // The checker named, and what came of it; a value refused before the
-    // search is a usage error, which names no checker.
     const QList<QStringList> cells = tableCells(r.outLines());
-    const bool beforeTheSearch = code == 64 && !arguments.contains(QStringLiteral("--mode"));
-    QCOMPARE(cells.size(), beforeTheSearch ? 0 : 2);
-    if (!beforeTheSearch)
+    QCOMPARE(cells.size(), recorded ? 2 : 0);
+    if (recorded)
         QCOMPARE(cells[1].first(), arguments[1]);
     QCOMPARE(shop.changesSent(), QList<QByteArray>());
 }
@@ -1074,6 +1232,60 @@ void TstCli::configureOneFailure()
              (QStringList{kDenied, QStringLiteral("Parametry sprawdzarki nie zostały zapisane prawidłowo")}));
     QCOMPARE(tableCells(r.outLines()).value(1), (QStringList{c.ip, "-", c.mac, kDenied}));
     QCOMPARE(shop.checker(c)->restartCount(), 0);
+}
+
+void TstCli::dryRunSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("set-ip") << QStringList{"set-ip", checkerAt(3).mac, "10.1.1.5"};
+    QTest::newRow("number") << QStringList{"number", "10.1.1.1"};
+    QTest::newRow("configure") << QStringList{"configure", "127.0.0.3", "--new-ip", "10.1.1.5",
+                                              "--mode",    "2-line",    "--server", "10.1.1.100"};
+    QTest::newRow("configure --all") << QStringList{"configure",  "--all",  "--server",
+                                                    "10.1.1.100", "--mask", "255.255.255.128"};
+}
+
+// A dry run searches and judges as the command does and prints the records it
+// would print; nothing that changes a checker reaches one.
+void TstCli::dryRunSendsNothing()
+{
+    QFETCH(QStringList, arguments);
+    const auto checkers = [] {
+        CheckerConfig modes = modeCapable(3, true);
+        modes.settings = {{"NM", "255.255.255.0"}};
+        return QList<CheckerConfig>{modes, checkerAt(4)};
+    };
+    // What a checker hears of the search alone.
+    Shop searched(checkers(), kSilenceMs);
+    QCOMPARE(searched.run({QStringLiteral("scan")}).code, 0);
+
+    Shop dry(checkers(), kSilenceMs);
+    const Result planned =
+        dry.run(arguments + QStringList{QStringLiteral("--dry-run"), QStringLiteral("--json")});
+    QCOMPARE(planned.code, 0);
+    QCOMPARE(planned.err, QString());
+    QCOMPARE(dry.changesSent(), QList<QByteArray>());
+    for (const CheckerConfig& c : checkers()) {
+        // No mode frame either. The search's last acknowledgement may still be on its way.
+        QTRY_COMPARE(dry.checkerReceived(c), searched.checkerReceived(c));
+        QCOMPARE(dry.checker(c)->ip(), c.ip);
+    }
+
+    Shop real(checkers(), kSilenceMs);
+    const Result done = real.run(arguments + QStringList{QStringLiteral("--json")});
+    QVERIFY(!real.changesSent().isEmpty());
+    QList<QJsonObject> plannedRecords = jsonRecords(planned);
+    QList<QJsonObject> doneRecords = jsonRecords(done);
+    QVERIFY(!plannedRecords.isEmpty());
+    QCOMPARE(plannedRecords.size(), doneRecords.size());
+    for (qsizetype i = 0; i < plannedRecords.size(); ++i) {
+        QCOMPARE(plannedRecords[i].take(QLatin1String("outcome")).toString(), QStringLiteral("planned"));
+        QCOMPARE(plannedRecords[i].take(QLatin1String("message")).toString(),
+                 QStringLiteral("Nie wysłano: --dry-run"));
+        doneRecords[i].remove(QLatin1String("outcome"));
+        doneRecords[i].remove(QLatin1String("message"));
+        QCOMPARE(plannedRecords[i], doneRecords[i]);
+    }
 }
 
 void TstCli::repair_data()
@@ -1100,7 +1312,7 @@ void TstCli::repair()
     CheckerConfig c = withRules(erroneous(3), rules);
     c.faults.silent = silent;
     Shop shop({c}, kSilenceMs);
-    const Result r = shop.run({QStringLiteral("repair"), c.ip});
+    const Result r = shop.run({QStringLiteral("repair"), c.ip, QStringLiteral("--force")});
     QCOMPARE(r.code, code);
     // Once each, and nothing else: no search.
     QCOMPARE(shop.moduleReceived(c), sent);
@@ -1109,6 +1321,52 @@ void TstCli::repair()
              (QList<QStringList>{{"IP sprawdzarki", "MAC", "Wynik"},
                                  {c.ip, "-", code == 0 ? "OK" : tibbo::ErrorText(code)}}));
     QCOMPARE(r.err.trimmed(), code == 0 ? QString() : c.ip + QStringLiteral(": ") + tibbo::ErrorText(code));
+}
+
+void TstCli::repairOnlyAnErroneousModule_data()
+{
+    QTest::addColumn<bool>("erroneous");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("refusal"); // none: reset
+    QTest::newRow("erroneous") << true << "127.0.0.3" << false << QString();
+    QTest::newRow("sound")
+        << false << "127.0.0.3" << false
+        << "Ustawienia modułu sprawdzarki 127.0.0.3 nie są oznaczone jako błędne. Aby mimo "
+           "to przywrócić jego ustawienia fabryczne, dodaj --force.";
+    QTest::newRow("sound, --force") << false << "127.0.0.3" << true << QString();
+    QTest::newRow("not found") << true << "127.0.0.9" << false
+                               << "Nie znaleziono sprawdzarki 127.0.0.9. Aby mimo to przywrócić ustawienia "
+                                  "fabryczne jej modułu, dodaj --force.";
+}
+
+// A factory reset wipes what a module holds: only one the search marks
+// erroneous gets it, unless the technician insists.
+void TstCli::repairOnlyAnErroneousModule()
+{
+    QFETCH(bool, erroneous);
+    QFETCH(QString, ip);
+    QFETCH(bool, force);
+    QFETCH(QString, refusal);
+    CheckerConfig c = checkerAt(3);
+    c.settingsError = erroneous;
+    // The restart that ends a reset goes unanswered.
+    Shop shop({c}, kSilenceMs);
+    QStringList arguments{QStringLiteral("repair"), ip, QStringLiteral("--json")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result r = shop.run(arguments);
+    const bool reset = refusal.isEmpty();
+    QCOMPARE(r.code, reset ? 0 : cli::kExitUsage);
+    QCOMPARE(r.err.trimmed(), refusal);
+    const QList<QJsonObject> records = jsonRecords(r);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0]["ip"].toString(), ip);
+    QCOMPARE(records[0]["outcome"].toString(), reset ? QStringLiteral("ok") : QStringLiteral("refused"));
+    // Only a search tells the MAC.
+    QCOMPARE(records[0]["mac"].toString(), !force && ip == c.ip ? c.mac : QString());
+    QCOMPARE(commandsStartingWith(shop.moduleReceived(c), 'I').size(), reset ? 1 : 0);
+    QCOMPARE(shop.checker(c)->settingsError(), erroneous && !reset);
 }
 
 void TstCli::restart_data()
@@ -1175,6 +1433,12 @@ void TstCli::detect_data()
         << QList<QStringList>{{"Adres IP:", "10.0.0.5", "adres nazwy tego komputera"},
                               {"Maska podsieci:", "-", "nie wykryto"}}
         << QStringList{"IP komputera (192.168.1.0) poza zakresem"} + noMask;
+    // A mask the dialogs would refuse is no mask for this computer either.
+    QTest::newRow("given mask refused")
+        << QStringList{"192.168.1.50", "255.0.255.0"} << nt << "10.0.0.5" << 69
+        << QList<QStringList>{{"Adres IP:", "10.0.0.5", "adres nazwy tego komputera"},
+                              {"Maska podsieci:", "-", "nie wykryto"}}
+        << QStringList{"Maska podsieci (255.0.255.0) poza zakresem"} + noMask;
     QTest::newRow("nothing found") << QStringList{} << 0 << QString() << 69
                                    << QList<QStringList>{{"Adres IP:", "-", "nie wykryto"},
                                                          {"Maska podsieci:", "-", "nie wykryto"}}
@@ -1258,24 +1522,14 @@ void TstCli::socketFailureEndsWithCodeFive()
 // and the last list shows every one at its new address with its new settings.
 void TstCli::aWholeJobOnTheBuiltInShop()
 {
-    SimulatedShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
-    QString error;
-    QVERIFY2(shop.start(&error), qPrintable(error));
-    const auto run = [&shop](const QStringList& arguments) {
-        Result r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        cli::Environment environment;
-        environment.settings = shop.settings(fastTiming(kSilenceMs));
-        r.code = cli::runCli(arguments, out, err, environment);
-        return r;
-    };
+    BuiltInShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
+    const auto run = [&shop](const QStringList& arguments) { return shop.run(arguments); };
     const auto list = [&run] {
         const Result r = run({QStringLiteral("scan"), QStringLiteral("--json")});
         return QJsonDocument::fromJson(r.out.toUtf8()).array();
     };
     const auto checker = [&shop](int number) {
-        return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
+        return shop.checker(QStringLiteral("2.0.0.1.0.%1").arg(number));
     };
 
     const Result detected = run({QStringLiteral("detect"), QStringLiteral("--simulate")});
@@ -1322,8 +1576,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
     QCOMPARE(records.size(), 9);
     QSet<QString> addresses;
     for (const QJsonValue& record : records) {
-        const sim::SimulatedChecker* listed =
-            shop.lan().checkerByMac(record[QStringLiteral("mac")].toString());
+        const sim::SimulatedChecker* listed = shop.checker(record[QStringLiteral("mac")].toString());
         QVERIFY(listed);
         QCOMPARE(record[QStringLiteral("ip")].toString(), listed->ip());
         QCOMPARE(record[QStringLiteral("server")].toString(), QStringLiteral("192.168.1.10"));

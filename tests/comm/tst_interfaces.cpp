@@ -495,7 +495,9 @@ void TstInterfaces::checkerOfAnotherNetworkIsListedAndReaddressed()
              qPrintable(out));
     out.clear();
     err.clear();
-    QCOMPARE(run({QStringLiteral("repair"), kForeignIp}, out, err), tibbo::kNoAnswer);
+    // Straight to the module, past the search that would refuse a module not marked erroneous.
+    QCOMPARE(run({QStringLiteral("repair"), kForeignIp, QStringLiteral("--force")}, out, err),
+             tibbo::kNoAnswer);
     QCOMPARE(err.trimmed(), kForeignIp + QStringLiteral(": Brak odpowiedzi ze sprawdzarki."));
 
     // Re-addressed by its MAC, it answers at its new address, and so nothing is reported.
