@@ -10,6 +10,7 @@
 #include "ScanCommand.h"
 #include "SetIpCommand.h"
 #include "app/LanOptions.h"
+#include "comm/Engine.h"
 
 #include <QCommandLineParser>
 
@@ -96,8 +97,10 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     parser.setApplicationDescription(commandDescription(*command));
     LanOptions lan;
     parser.addOptions(commonOptions() + command->options);
-    if (command->usesLan)
+    if (command->usesLan) {
         lan.addTo(parser);
+        parser.addOption(passwordFileOption());
+    }
     for (const Argument& argument : command->arguments)
         parser.addPositionalArgument(argument.name, argument.description);
     if (!parser.parse(QStringList{kProgram} + arguments)) {
@@ -135,7 +138,13 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
             err << error << Qt::endl;
             return kExitUsage;
         }
+        const std::optional<QString> password = runPassword(parser, &error);
+        if (!password) {
+            err << error << Qt::endl;
+            return kExitUsage;
+        }
         context.startEngine(environment.settings ? *environment.settings : lan.settings());
+        context.engine().SetModulePassword(*password);
     }
     const int code = command->run(context);
     out.flush();

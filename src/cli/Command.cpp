@@ -3,6 +3,7 @@
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressRules.h"
+#include "config/ModulePassword.h"
 
 namespace cli {
 
@@ -34,6 +35,48 @@ QCommandLineOption dryRunOption()
         QStringLiteral("dry-run"),
         QStringLiteral("Tylko pokazuje, co by zrobiono: wyszukuje i sprawdza jak zwykle, ale niczego nie "
                        "zmienia w sprawdzarkach (wynik planned)."));
+}
+
+QCommandLineOption passwordFileOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("password-file"),
+        QStringLiteral("Hasło modułów chronionych hasłem: pierwszy wiersz pliku (zamiast zmiennej "
+                       "środowiska CHECKERCONF_PASSWORD). Moduły bez hasła działają jak zawsze."),
+        QStringLiteral("plik"));
+}
+
+namespace {
+// A password from a file, or from the environment where no file option is
+// given; never from an option's own value, which other users of the computer see.
+std::optional<QString> passwordFrom(const QCommandLineParser& parser, const QString& fileOption,
+                                    const char* variable, QString* refusal)
+{
+    std::optional<QString> password;
+    if (parser.isSet(fileOption))
+        password = config::ReadPasswordFile(parser.value(fileOption), refusal);
+    else if (variable)
+        password = qEnvironmentVariable(variable);
+    else
+        return std::nullopt;
+    if (!password)
+        return std::nullopt;
+    if (const std::optional<QString> unusable = config::ModulePasswordRefusal(*password)) {
+        *refusal = *unusable;
+        return std::nullopt;
+    }
+    return password;
+}
+} // namespace
+
+std::optional<QString> runPassword(const QCommandLineParser& parser, QString* refusal)
+{
+    return passwordFrom(parser, QStringLiteral("password-file"), "CHECKERCONF_PASSWORD", refusal);
+}
+
+std::optional<QString> Context::newPassword(QString* refusal) const
+{
+    return passwordFrom(m_parser, QStringLiteral("new-password-file"), nullptr, refusal);
 }
 
 QString badAddress(const QString& text)

@@ -86,6 +86,9 @@ public:
     bool discover();
     QList<CheckerRecord> checkers() const;
     void print(const QList<Record>& records);
+    // The first line of --new-password-file's file. Nothing, with `refusal`
+    // empty, when no file is given; with `refusal` set when it cannot be used.
+    std::optional<QString> newPassword(QString* refusal) const;
     // Neither or both of ADRES and --all: what is wrong, in the user's words.
     std::optional<QString> oneOrAllRefusal() const;
     // A checker given `address` would drop out of this computer's reach: the
@@ -110,6 +113,14 @@ QCommandLineOption allOption();
 QCommandLineOption forceOption(const QString& description);
 // The --dry-run of the commands that change settings.
 QCommandLineOption dryRunOption();
+
+// --password-file, which every command that talks to the modules takes.
+QCommandLineOption passwordFileOption();
+
+// The module password of the run: the first line of --password-file's file,
+// else the environment's CHECKERCONF_PASSWORD, else the empty one. Nothing,
+// with `refusal` set, when the file cannot be read or a module could not use it.
+std::optional<QString> runPassword(const QCommandLineParser& parser, QString* refusal);
 
 QString badAddress(const QString& text);
 

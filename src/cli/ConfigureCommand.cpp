@@ -15,7 +15,7 @@ namespace cli {
 
 namespace {
 
-int configureEvery(Context& context)
+int configureEvery(Context& context, const std::optional<QString>& newPassword)
 {
     const std::optional<QString> server = context.valueOf("server");
     const std::optional<QString> mask = context.valueOf("mask");
@@ -48,7 +48,7 @@ int configureEvery(Context& context)
     // No mode: one mode for a whole shop is not a choice to guess.
     const QList<config::WriteOutcome> outcomes =
         config::WriteEveryChecker(context.engine(), server.value_or(QString()), mask.value_or(QString()),
-                                  router.value_or(QString()), -1);
+                                  router.value_or(QString()), -1, newPassword);
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();
@@ -62,7 +62,7 @@ int configureEvery(Context& context)
     return first;
 }
 
-int configureOne(Context& context, const QString& ip)
+int configureOne(Context& context, const QString& ip, const std::optional<QString>& newPassword)
 {
     if (!context.discover())
         return context.ended();
@@ -144,7 +144,7 @@ int configureOne(Context& context, const QString& ip)
 
     context.reporter().checkerStarted(1, 1, ip);
     const int code = config::WriteCheckerSettings(engine, ip, newIp, save.mac, server, mask, router,
-                                                  modeIndex, save.modeCapable);
+                                                  modeIndex, save.modeCapable, newPassword);
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();
@@ -181,6 +181,10 @@ ConfigureCommand::ConfigureCommand()
                                   QStringLiteral("tryb")),
                QCommandLineOption(QStringLiteral("new-ip"), QStringLiteral("Nowy adres IP sprawdzarki."),
                                   QStringLiteral("adres")),
+               QCommandLineOption(QStringLiteral("new-password-file"),
+                                  QStringLiteral("Nowe hasło modułu: pierwszy wiersz pliku, do 8 znaków; "
+                                                 "pusty wiersz zostawia hasło, jakie moduł ma."),
+                                  QStringLiteral("plik")),
                forceOption(QStringLiteral("Z --new-ip: nadaje także adres spoza sieci tego komputera, choć "
                                           "sprawdzarka zniknie wtedy z jego sieci i z listy sprawdzarek.")),
                dryRunOption()};
@@ -218,10 +222,20 @@ int ConfigureCommand::run(Context& context) const
     // Every address given is judged before anything is sent, for every checker in the dialog's order.
     if (!every && !config::IsTypedHostAddress(context.arguments()[0]))
         return context.usage(badAddress(context.arguments()[0]));
+    QString passwordRefusal;
+    // An empty first line keeps each module's password as it is.
+    std::optional<QString> newPassword = context.newPassword(&passwordRefusal);
+    if (!passwordRefusal.isEmpty())
+        return context.usage(passwordRefusal);
+    if (newPassword && newPassword->isEmpty())
+        newPassword.reset();
+    // With --all a new password alone is something to write, too.
+    const bool anyAddress = context.isSet("server") || context.isSet("mask") || context.isSet("router");
     if (const std::optional<QString> refusal =
-            every ? config::GlobalSaveRefusal(context.valueOf("server"), context.valueOf("mask"),
-                                              context.valueOf("router"))
-                  : std::nullopt)
+            every && (anyAddress || !newPassword)
+                ? config::GlobalSaveRefusal(context.valueOf("server"), context.valueOf("mask"),
+                                            context.valueOf("router"))
+                : std::nullopt)
         return context.usage(*refusal);
     const std::optional<QString> newIp = context.valueOf("new-ip");
     if (const std::optional<QString> refusal = config::TypedAddressesRefusal(
@@ -236,7 +250,8 @@ int ConfigureCommand::run(Context& context) const
                 ? context.outsideNetworksRefusal(*newIp)
                 : std::nullopt)
         return context.usage(*refusal);
-    return every ? configureEvery(context) : configureOne(context, context.arguments()[0]);
+    return every ? configureEvery(context, newPassword)
+                 : configureOne(context, context.arguments()[0], newPassword);
 }
 
 } // namespace cli

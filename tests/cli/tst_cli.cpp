@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -282,6 +283,10 @@ private slots:
     void commandsThatNeedCheckersFindNone();
     void configureAllLeavesTheProfile();
     void configureAllWritesOnlyWhatIsGiven();
+    void modulePasswordSources_data();
+    void modulePasswordSources();
+    void configureKeepsOrChangesTheModulePassword_data();
+    void configureKeepsOrChangesTheModulePassword();
     void configureAllGoesOnAfterAFailure();
     void configureAllRefusedWithAnUnreachableChecker();
     void configureOne_data();
@@ -1041,6 +1046,129 @@ void TstCli::configureAllLeavesTheProfile()
     }
     QVERIFY(shop.checker(checkers[1])->threeLineMode());
     QCOMPARE(tableCells(r.outLines()), expected);
+}
+
+namespace {
+// A file holding `text`, as a technician would keep a password for scripts.
+QString writtenFile(const QTemporaryDir& dir, const char* name, const QByteArray& text)
+{
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", name);
+    return file.fileName();
+}
+
+CheckerConfig locked(int lastOctet)
+{
+    CheckerConfig c = checkerAt(lastOctet);
+    c.password = "tajne";
+    return c;
+}
+
+// The environment variable set for one test and taken away after it.
+struct PasswordVariable {
+    explicit PasswordVariable(const QByteArray& value)
+    {
+        if (!value.isNull())
+            qputenv("CHECKERCONF_PASSWORD", value);
+    }
+    ~PasswordVariable() { qunsetenv("CHECKERCONF_PASSWORD"); }
+};
+} // namespace
+
+// The run's module password comes from the environment or the first line of a
+// file, never from an option's value; a protected module beside a plain one is
+// read with it, and the password shows nowhere.
+void TstCli::modulePasswordSources_data()
+{
+    QTest::addColumn<QByteArray>("variable"); // null: not set
+    QTest::addColumn<QByteArray>("file");     // null: no --password-file
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("lockedOutcome"); // empty: nothing printed
+    QTest::addColumn<QString>("message");
+
+    const QByteArray none;
+    QTest::newRow("none: the protected module is denied") << none << none << 0 << "denied" << QString();
+    QTest::newRow("the environment") << QByteArray("tajne") << none << 0 << "ok" << QString();
+    QTest::newRow("a file") << none << QByteArray("tajne\n") << 0 << "ok" << QString();
+    QTest::newRow("a file with a Windows line end and more lines")
+        << none << QByteArray("tajne\r\ndalej\n") << 0 << "ok" << QString();
+    QTest::newRow("the file before the environment")
+        << QByteArray("inne") << QByteArray("tajne") << 0 << "ok" << QString();
+    QTest::newRow("a wrong password") << QByteArray("inne") << none << 0 << "denied" << QString();
+    QTest::newRow("a password no module can have")
+        << QByteArray("taj/ne") << none << 64 << QString()
+        << "Hasło modułu może zawierać tylko litery, cyfry i znaki drukowalne, bez \"/\".";
+    QTest::newRow("too long") << none << QByteArray("tajne-tajne") << 64 << QString()
+                              << "Hasło modułu może mieć najwyżej 8 znaków.";
+}
+
+void TstCli::modulePasswordSources()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, file);
+    QFETCH(int, code);
+    QFETCH(QString, lockedOutcome);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const PasswordVariable set(variable);
+    Shop shop({checkerAt(2), locked(3)}, 200);
+    QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
+    if (!file.isNull())
+        arguments << QStringLiteral("--password-file") << writtenFile(dir, "haslo", file);
+
+    const Result r = shop.run(arguments);
+
+    QCOMPARE(r.code, code);
+    if (code == 0) {
+        const QList<QJsonObject> records = jsonRecords(r);
+        QCOMPARE(field(records, "ip"), (QStringList{"127.0.0.3", "127.0.0.2"}));
+        QCOMPARE(field(records, "outcome"), (QStringList{lockedOutcome, "ok"}));
+    } else {
+        QCOMPARE(r.err.trimmed(), message);
+        QVERIFY(shop.lan.log().isEmpty());
+    }
+    for (const char* secret : {"tajne", "inne", "taj/ne"}) {
+        QVERIFY2(!r.out.contains(QLatin1String(secret)), secret);
+        QVERIFY2(!r.err.contains(QLatin1String(secret)), secret);
+    }
+}
+
+// A protected module keeps its password through a save; a new one is given
+// only through a file, and an empty first line keeps the one in use.
+void TstCli::configureKeepsOrChangesTheModulePassword_data()
+{
+    QTest::addColumn<QStringList>("target"); // ADRES or --all, and what is written
+    QTest::addColumn<QByteArray>("newPassword"); // null: no --new-password-file
+    QTest::addColumn<QByteArray>("kept");
+
+    const QStringList one{QStringLiteral("127.0.0.3"), QStringLiteral("--mask"), QStringLiteral("255.0.0.0")};
+    QTest::newRow("one checker keeps its password") << one << QByteArray() << QByteArray("tajne");
+    QTest::newRow("one checker, a new password") << one << QByteArray("nowe1\n") << QByteArray("nowe1");
+    QTest::newRow("an empty line keeps it") << one << QByteArray("\n") << QByteArray("tajne");
+    QTest::newRow("every checker, only a new password")
+        << QStringList{QStringLiteral("--all")} << QByteArray("nowe1") << QByteArray("nowe1");
+}
+
+void TstCli::configureKeepsOrChangesTheModulePassword()
+{
+    QFETCH(QStringList, target);
+    QFETCH(QByteArray, newPassword);
+    QFETCH(QByteArray, kept);
+    QTemporaryDir dir;
+    const PasswordVariable set("tajne");
+    const CheckerConfig c = locked(3);
+    Shop shop({c}, 200);
+    QStringList arguments = QStringList{QStringLiteral("configure")} + target;
+    if (!newPassword.isNull())
+        arguments << QStringLiteral("--new-password-file") << writtenFile(dir, "nowe", newPassword);
+
+    const Result r = shop.run(arguments);
+
+    QCOMPARE(r.code, 0);
+    QTRY_COMPARE(shop.checker(c)->restartCount(), 1);
+    QCOMPARE(shop.checker(c)->setting("PW"), kept);
+    QVERIFY(!r.out.contains(QLatin1String(kept)) && !r.err.contains(QLatin1String(kept)));
 }
 
 void TstCli::configureAllWritesOnlyWhatIsGiven()
