@@ -242,6 +242,9 @@ void TForm2::openForEveryChecker()
 void TForm2::fillForChecker(const config::SingleSave& checker)
 {
     m_mode = Mode::OneChecker;
+    // Every way into one checker's configuration shows it in the caption,
+    // whatever the dialog was last opened for.
+    setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     for (QWidget* single :
          {static_cast<QWidget*>(Button2), static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
           static_cast<QWidget*>(eMac), static_cast<QWidget*>(mIPSpr)})
@@ -267,6 +270,7 @@ void TForm2::fillForChecker(const config::SingleSave& checker)
 void TForm2::fillForEveryChecker()
 {
     m_mode = Mode::EveryChecker;
+    setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
     setEnabled(true);
     for (QWidget* single : {static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
                             static_cast<QWidget*>(mIPSpr), static_cast<QWidget*>(eMac)})

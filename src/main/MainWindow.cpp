@@ -211,10 +211,6 @@ void TForm1::Button2Click()
 
 void TForm1::bUstawClick()
 {
-    // Deliberately as the program has always done it: the caption is set even
-    // when nothing is selected, and a double click sets none, so the dialog
-    // then keeps whichever caption it last had.
-    Form2->setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     if (!explainWithoutSelection(bUstaw))
         lvIPDblClick();
 }
@@ -227,7 +223,6 @@ void TForm1::bUstawWszClick()
         m_reporter.showCommandMessage(*refusal);
         return;
     }
-    Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
     Form2->openForEveryChecker();
 }
 

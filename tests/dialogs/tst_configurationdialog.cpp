@@ -175,11 +175,7 @@ struct Shop {
     }
 
     // The main window's "Ustaw wszystkie".
-    void prepareGlobal()
-    {
-        dialog->setWindowTitle(kGlobalCaption);
-        dialog->fillForEveryChecker();
-    }
+    void prepareGlobal() { dialog->fillForEveryChecker(); }
 
     // Shows the dialog modally and runs `use` inside it once it is up. Returns
     // whether the dialog was still open after `use` (it is then cancelled).
@@ -353,7 +349,6 @@ void TstConfigurationDialog::createdTextsAndLayout()
     QPixmap single, global;
     bool groupKept = false;
     shop.prepareSingle(kModeCapableMac);
-    d.setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     shop.exec([&] { single = d.grab(); });
     shop.prepareGlobal();
     shop.exec([&] {

@@ -128,6 +128,8 @@ private slots:
     void changeIpWithTheKeyboardAlone();
     void doubleClickConfiguresAReachableChecker();
     void ustawSetsTheCaptionFirst();
+    void everyWayToOneCheckerShowsItsCaption_data();
+    void everyWayToOneCheckerShowsItsCaption();
     void doubleClickOnAnUnreachableCheckerChangesItsAddress();
     void repairAnsweredNoSendsNothing();
     void repairAnsweredYesRestoresAndReopens();
@@ -310,7 +312,7 @@ void TstCommands::doubleClickConfiguresAReachableChecker()
     });
     shop.doubleClick(QStringLiteral("127.0.0.3"));
     QTRY_VERIFY(user.done);
-    QCOMPARE(seen.caption, QStringLiteral("  Konfiguracja sprawdzarki cen")); // the double click sets none
+    QCOMPARE(seen.caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
     QCOMPARE(seen.mac, kMac3);
     QCOMPARE(seen.ip, QStringLiteral("127.0.0.3"));
     QCOMPARE(seen.server, QStringLiteral("10.9.9.100"));
@@ -345,6 +347,46 @@ void TstCommands::ustawSetsTheCaptionFirst()
     QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
     QCOMPARE(mac, kMac2);
     QVERIFY(!modeShown); // a two-line checker has no mode to choose
+}
+
+void TstCommands::everyWayToOneCheckerShowsItsCaption_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("Ustaw") << "Ustaw";
+}
+
+// The caption of "Ustaw wszystkie" never stays on the dialog opened for one checker.
+void TstCommands::everyWayToOneCheckerShowsItsCaption()
+{
+    QFETCH(QString, way);
+    Shop shop({configured(2), configured(3)});
+    QVERIFY(shop.ready);
+    QString globalCaption;
+    OnModal<TForm2> everyChecker([&](TForm2* d) {
+        globalCaption = d->windowTitle();
+        d->Button2->click();
+    });
+    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(everyChecker.done);
+    QCOMPARE(globalCaption, QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
+    QVERIFY(shop.waitForList(2));
+
+    QString caption, mac;
+    OnModal<TForm2> oneChecker([&](TForm2* d) {
+        caption = d->windowTitle();
+        mac = d->eMac->text();
+        d->Button2->click();
+    });
+    if (way == QStringLiteral("double click")) {
+        shop.doubleClick(QStringLiteral("127.0.0.3"));
+    } else {
+        shop.select(QStringLiteral("127.0.0.3"));
+        QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+    }
+    QTRY_VERIFY(oneChecker.done);
+    QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
+    QCOMPARE(mac, kMac3);
 }
 
 void TstCommands::doubleClickOnAnUnreachableCheckerChangesItsAddress()
