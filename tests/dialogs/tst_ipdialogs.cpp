@@ -222,9 +222,15 @@ void TstIpDialogs::runTimeTexts()
     QCOMPARE(form3.bZapisz->text(), QStringLiteral("Zapisz"));
     QVERIFY(form3.bZapisz->isDefault());
     QCOMPARE(form3.reIP->objectName(), QStringLiteral("reIP"));
-    form3.Label2->setText(QStringLiteral("0.36.119.40.17.2"));
+    form3.fillFor(QStringLiteral("127.0.0.2"), QStringLiteral("0.36.119.40.17.2"));
     form3.show();
-    QVERIFY(!form3.Label2->isVisible());
+    // Which checker is being changed shows above its address, to the eye and to a screen reader.
+    QVERIFY(form3.Label2->isVisible());
+    QCOMPARE(form3.Label2->text(), QStringLiteral("MAC: 0.36.119.40.17.2"));
+    QVERIFY(form3.Label2->geometry().bottom() < form3.reIP->y());
+    QAccessibleInterface* mac = QAccessible::queryAccessibleInterface(form3.Label2);
+    QCOMPARE(mac->role(), QAccessible::StaticText);
+    QCOMPARE(mac->text(QAccessible::Name), form3.Label2->text());
 
     TForm5 form5(*shop.engine, shop.access());
     QCOMPARE(form5.objectName(), QStringLiteral("Form5"));
@@ -241,6 +247,7 @@ void TstIpDialogs::everyTextIsWhole()
 {
     Shop shop({});
     TForm3 form3(*shop.engine, shop.access());
+    form3.fillFor(QStringLiteral("192.168.1.20"), QStringLiteral("0.36.119.10.10.20"));
     TForm5 form5(*shop.engine, shop.access());
     for (QDialog* dialog : {static_cast<QDialog*>(&form3), static_cast<QDialog*>(&form5)}) {
         dialog->show();

@@ -169,7 +169,7 @@ void TstCommands::changeIpOpensTheDialogForTheSelectedChecker()
     QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QCOMPARE(address, QStringLiteral("127.0.0.2"));
-    QCOMPARE(mac, kMac2);
+    QCOMPARE(mac, "MAC: " + kMac2);
     QCOMPARE(echoesWhileOpen, 1); // preparing the dialog refreshed nothing
     // Coming back from the dialog refreshes the list; nothing was sent to the checker.
     QTRY_COMPARE(shop.echoes(), 2);
@@ -404,7 +404,7 @@ void TstCommands::doubleClickOnAnUnreachableCheckerChangesItsAddress()
     shop.doubleClick(QStringLiteral("127.0.0.2"));
     QTRY_VERIFY(user.done);
     QCOMPARE(address, QStringLiteral("127.0.0.2"));
-    QCOMPARE(mac, kMac2);
+    QCOMPARE(mac, "MAC: " + kMac2);
 }
 
 namespace {
