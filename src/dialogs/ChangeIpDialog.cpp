@@ -64,7 +64,15 @@ void TForm3::fillFor(const QString& ip, const QString& mac)
 
 void TForm3::bZapiszClick()
 {
-    const config::AssignmentOutcome outcome = config::ChangeCheckerIp(m_engine, reIP->IPString(), m_mac);
+    const QString newIp = reIP->IPString();
+    // Refused before anything is asked: a question about an address that cannot be had is no question.
+    if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(m_engine, newIp, m_mac)) {
+        showMessage(*refusal);
+        return;
+    }
+    if (!mayLeaveThisComputersNetworks(newIp))
+        return;
+    const config::AssignmentOutcome outcome = config::ChangeCheckerIp(m_engine, newIp, m_mac);
     if (!outcome.message.isEmpty()) {
         showMessage(outcome.message);
         return;

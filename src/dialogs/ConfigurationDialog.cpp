@@ -1,6 +1,9 @@
 #include "ConfigurationDialog.h"
 
+#include "AddressDialog.h"
+
 #include "comm/Engine.h"
+#include "config/AddressAssignment.h"
 #include "config/LocalNetwork.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
@@ -329,11 +332,20 @@ void TForm2::saveToSelectedChecker()
         showMessage(*refusal);
         return;
     }
-    beginWrite();
     const int slot = m_mainWindow.selectedSlot ? m_mainWindow.selectedSlot() : 0;
     std::optional<NumerIP> checker;
     if (slot >= 1 && slot <= kSlotCount && m_engine.Devices[slot].inUse())
         checker = m_engine.Devices[slot];
+    // A new address for the checker is judged as "Zmień IP" judges it.
+    if (checker && ip != checker->IP) {
+        if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(m_engine, ip, checker->MAC)) {
+            showMessage(*refusal);
+            return;
+        }
+        if (!MayLeaveThisComputersNetworks(this, m_engine.settings(), ip))
+            return;
+    }
+    beginWrite();
     const int code = checker
                          ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask,
                                                         router, rgTrybItemIndex(), checker->ModeCapable)

@@ -31,6 +31,9 @@ protected:
     TRIPEdit* addressField() const override { return IPPoczatkowe; }
 
 private:
+    // Whether the numbering typed may start: its starting address is one, and
+    // the technician agreed to what it will do.
+    bool numberingConfirmed();
     // A row under the buttons, there only while a numbering runs.
     void showProgressRow(bool shown);
 

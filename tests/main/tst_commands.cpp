@@ -88,7 +88,10 @@ struct Shop {
             lan.addChecker(c);
         if (!lan.start())
             return;
-        form = std::make_unique<TForm1>(fastSettings(lan, replyTimeoutMs));
+        EngineSettings settings = fastSettings(lan, replyTimeoutMs);
+        // The computer of a loopback shop: a checker given another address leaves its reach.
+        settings.thisComputersNetworks = QStringList{QStringLiteral("127.0.0.1/255.0.0.0")};
+        form = std::make_unique<TForm1>(settings);
         form->show();
         ready = waitForList(checkers.size());
     }
@@ -202,18 +205,25 @@ void TstCommands::changeIpWithTheKeyboardAlone_data()
     QTest::addColumn<int>("pressKey");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("boxes");
 
-    // Taken, and gone from loopback with it: the refresh afterwards does not
-    // find the checker at its new address, and the technician is told so.
+    // Off loopback, out of this computer's reach, which the dialog asks about
+    // first. Taken, and gone from loopback with it: the refresh afterwards does
+    // not find the checker at its new address, and the technician is told so.
     QTest::newRow("Space, address taken")
         << int(Qt::Key_Space) << "10\t20\t30\t40"
-        << "10.20.30.40"
-        << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.20.30.40.").arg(kMac2);
+        << "10.20.30.40" << true
+        << QStringList{
+               QStringLiteral("Adres 10.20.30.40 leży poza sieciami tego komputera: sprawdzarka o tym "
+                              "adresie zniknie z jego sieci i z listy sprawdzarek.\nCzy mimo to nadać "
+                              "ten adres?"),
+               QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.20.30.40.").arg(kMac2)};
     // The shop lives on loopback, and a 127.x address is no checker's. Three
     // digits move on to the next field by themselves.
-    QTest::newRow("Enter, address refused") << int(Qt::Key_Return) << "1270\t0\t9"
-                                            << "127.0.0.9" << QStringLiteral("Bad price checker's IP");
+    QTest::newRow("Enter, address refused")
+        << int(Qt::Key_Return) << "1270\t0\t9"
+        << "127.0.0.9" << false << QStringList{QStringLiteral("Bad price checker's IP")};
 }
 
 // From the main window to the new address and back, with no mouse: a row
@@ -223,8 +233,8 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     QFETCH(int, pressKey);
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QFETCH(QString, refusal);
-    const bool taken = refusal.startsWith(QStringLiteral("Sprawdzarka"));
+    QFETCH(bool, taken);
+    QFETCH(QStringList, boxes);
 
     Shop shop({checkerAt(2), checkerAt(3)});
     QVERIFY(shop.ready);
@@ -236,11 +246,25 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     typeToFocus(QStringLiteral("\t\t"));
     QCOMPARE(focusName(), QStringLiteral("Zmień IP"));
 
-    QString boxText, afterBox;
-    OnModal<QMessageBox> box([&](QMessageBox* b) {
-        boxText = b->text();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Each box answered from the keyboard: a question by the letter of "Tak", the others with Enter.
+    // A button pressed by its letter is seen pressed for a moment before it acts.
+    QStringList shown;
+    QPointer<QMessageBox> answered;
+    QTimer keyboard;
+    keyboard.setInterval(5);
+    QObject::connect(&keyboard, &QTimer::timeout, &keyboard, [&shown, &answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QApplication::activeWindow() != box || box == answered)
+            return;
+        answered = box;
+        shown << box->text();
+        if (box->button(QMessageBox::Yes))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
+    keyboard.start();
+    QString afterBox;
     QStringList heard;
     QString entered;
     OnModal<TForm3> user([&](TForm3* d) {
@@ -263,6 +287,7 @@ void TstCommands::changeIpWithTheKeyboardAlone()
 
     QCOMPARE(heard, (QStringList{"Nowy numer IP, oktet 1", "Nowy numer IP, oktet 4"}));
     QCOMPARE(entered, address);
+    QCOMPARE(shown, boxes);
     QList<QByteArray> assignments;
     for (const sim::LogEntry& e : shop.lan.log()) {
         if (e.direction == sim::LogEntry::Direction::Received && e.payload.startsWith('A')) {
@@ -271,13 +296,9 @@ void TstCommands::changeIpWithTheKeyboardAlone()
         }
     }
     if (taken) {
-        QVERIFY(box.done);
-        QCOMPARE(boxText, refusal);
         QVERIFY(assignments.contains("A" + kMac2.toLatin1() + "//10.20.30.40"));
         QCOMPARE(shop.lan.checkerByMac(kMac2)->ip(), QStringLiteral("10.20.30.40"));
     } else {
-        QVERIFY(box.done);
-        QCOMPARE(boxText, refusal);
         QCOMPARE(afterBox, QStringLiteral("Nowy numer IP, oktet 1"));
         QVERIFY(assignments.isEmpty());
     }
@@ -720,7 +741,7 @@ QString jobLine(const TForm1& form)
 }
 
 // Answers whatever box the job puts up, as a technician who wants it done:
-// Yes to the repair, OK to every information box.
+// "Tak" to every question, OK to every information box.
 struct Technician {
     QTimer poll;
     QStringList boxes;
@@ -732,9 +753,12 @@ struct Technician {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || QApplication::activeWindow() != modal)
                 return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* yes = buttonTitled(modal, QStringLiteral("Tak"))) {
+                boxes << questionText(modal);
+                yes->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 boxes << box->text();
-                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+                box->button(QMessageBox::Ok)->click();
             }
         });
         poll.start();
@@ -941,7 +965,9 @@ void TstCommands::numberingShowsItsProgress()
     QTRY_COMPARE(jobLine(*shop.form),
                  QStringLiteral("Ponumerowano 0 z 3 sprawdzarek; bez odpowiedzi pod nowym adresem: "
                                 "10.1.1.1, 10.1.1.2, 10.1.1.3"));
-    QTRY_COMPARE(technician.boxes.size(), 1);
+    // Asked first, as the numbering leaves this computer's network.
+    QTRY_COMPARE(technician.boxes.size(), 2);
+    QVERIFY(technician.boxes.first().startsWith(QStringLiteral("Adres 10.1.1.1 leży poza sieciami")));
 }
 
 // On the built-in shop's network a numbered checker answers at its new
