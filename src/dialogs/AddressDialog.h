@@ -57,10 +57,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    Engine& m_engine;
-    MainWindowAccess m_main;
-
-private:
     // Gives the dialog the focus back, in the address's first part.
     void backToTheAddress();
+
+    Engine& m_engine;
+    MainWindowAccess m_main;
 };

@@ -1,5 +1,7 @@
 #include "NumberAllDialog.h"
 
+#include "NumberingPreview.h"
+
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
 #include "controls/AddressEdit.h"
@@ -110,10 +112,17 @@ bool TForm5::numberingConfirmed()
     // Asked once, of the first address that leaves: the rest share its fate.
     const config::PlannedNumbering plan = config::PlanNumbering(m_engine, start);
     for (const config::AddressChange& change : plan.changes) {
-        if (config::LeavesThisComputersNetworks(m_engine.settings(), change.newIp))
-            return mayLeaveThisComputersNetworks(change.newIp);
+        if (config::LeavesThisComputersNetworks(m_engine.settings(), change.newIp)) {
+            if (!mayLeaveThisComputersNetworks(change.newIp))
+                return false;
+            break;
+        }
     }
-    return true;
+    // An empty list numbers nobody: there is nothing to show.
+    if (plan.changes.isEmpty() || NumberingPreview::confirm(plan, this))
+        return true;
+    backToTheAddress();
+    return false;
 }
 
 void TForm5::bCofnijClick()

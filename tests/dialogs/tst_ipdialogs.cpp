@@ -19,13 +19,18 @@
 #include "../common/WidgetTestSupport.h"
 
 #include "comm/TibboProtocol.h"
+#include "config/AddressAssignment.h"
 #include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/NumberAllDialog.h"
+#include "dialogs/NumberingPreview.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
 
 using sim::AnswerRule;
 using sim::LogEntry;
@@ -69,6 +74,10 @@ sim::CheckerConfig namingServerAndRouter(int lastOctet)
     c.settings = {{"DI", kServer.toLatin1()}, {"GI", kRouter.toLatin1()}};
     return c;
 }
+
+// What the list of a numbering's new addresses says around it.
+const QString kPreview =
+    QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\nCzy nadać te adresy?");
 
 QString leaving(const QString& ip)
 {
@@ -234,6 +243,8 @@ private slots:
 
     void numberAllWalksTheTable_data();
     void numberAllWalksTheTable();
+    void numberAllShowsWhatItWillDoFirst_data();
+    void numberAllShowsWhatItWillDoFirst();
     void numberAllStopsAtTheFirstFailure();
     void numberAllWithAnEmptyTable();
     void numberAllNeverNumbersTheLastSlot();
@@ -277,7 +288,15 @@ void TstIpDialogs::everyTextIsWhole()
     TForm3 form3(*shop.engine, shop.access());
     form3.fillFor(QStringLiteral("192.168.1.20"), QStringLiteral("0.36.119.10.10.20"));
     TForm5 form5(*shop.engine, shop.access());
-    for (QDialog* dialog : {static_cast<QDialog*>(&form3), static_cast<QDialog*>(&form5)}) {
+    // A numbering of a shop of thirty, from checkers where the factory and earlier jobs left them.
+    config::PlannedNumbering thirty;
+    for (int n = 1; n <= 30; ++n)
+        thirty.changes << config::AddressChange{QStringLiteral("0.36.119.10.10.%1").arg(n + 19),
+                                                QStringLiteral("192.168.%1.%2").arg(n % 3).arg(200 + n),
+                                                QStringLiteral("192.168.1.%1").arg(n + 19)};
+    NumberingPreview preview(thirty, nullptr);
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(&form3), static_cast<QDialog*>(&form5), static_cast<QDialog*>(&preview)}) {
         dialog->show();
         const QList<QWidget*> texts = dialog->findChildren<QWidget*>();
         for (QWidget* w : texts) {
@@ -296,11 +315,21 @@ void TstIpDialogs::everyTextIsWhole()
             QVERIFY2(metrics.height() <= w->height(), qPrintable(w->objectName()));
         }
     }
+    // The plan of the shop whole: every column, and every row of it without scrolling.
+    QTreeWidget* plan = preview.list();
+    QVERIFY(!plan->horizontalScrollBar()->isVisible());
+    QVERIFY(plan->header()->length() <= plan->viewport()->width());
+    QCOMPARE(plan->topLevelItemCount(), 30);
+    QVERIFY(plan->viewport()->height() >= 24 * plan->visualItemRect(plan->topLevelItem(0)).height());
+    for (QPushButton* button : preview.findChildren<QPushButton*>())
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
     // Pictures for the documentation on request, at the scaling the run was given.
     const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
     if (!pictures.isEmpty()) {
-        for (const auto& [dialog, name] : {std::pair<QDialog*, const char*>{&form3, "change-ip-dialog"},
-                                           std::pair<QDialog*, const char*>{&form5, "number-all-dialog"}}) {
+        for (const auto& [dialog, name] :
+             {std::pair<QDialog*, const char*>{&form3, "change-ip-dialog"},
+              std::pair<QDialog*, const char*>{&form5, "number-all-dialog"},
+              std::pair<QDialog*, const char*>{&preview, "number-all-preview"}}) {
             const QPixmap picture = dialog->grab();
             const int percent = qRound(picture.devicePixelRatio() * 100);
             QVERIFY(picture.save(QStringLiteral("%1/%2-%3.png").arg(pictures, name).arg(percent)));
@@ -762,7 +791,7 @@ void TstIpDialogs::numberAllWalksTheTable()
         unanswered << notAnswering(tableOrder[i], given[i]);
         QCOMPARE(shop.lan.checkerByMac(tableOrder[i])->ip(), given[i]);
     }
-    QCOMPARE(box.questions, asked.isEmpty() ? QStringList() : QStringList{leaving(asked)});
+    QCOMPARE(box.questions, (asked.isEmpty() ? QStringList() : QStringList{leaving(asked)}) << kPreview);
     QCOMPARE(box.text, unanswered.join(QLatin1Char('\n')));
     QCOMPARE(shop.assignmentsSent(), expected);
     QVERIFY(shop.everyAssignmentBroadcast());
@@ -771,6 +800,86 @@ void TstIpDialogs::numberAllWalksTheTable()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(shop.listed().isEmpty()); // every checker left loopback
+}
+
+void TstIpDialogs::numberAllShowsWhatItWillDoFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Nie") << false;
+    QTest::newRow("Tak") << true;
+}
+
+// Before the first assignment, the dialog lists each checker with its present
+// and its new address, in the order they will be given. "Nie" (Esc) sends
+// nothing and leaves the starting address to be corrected.
+void TstIpDialogs::numberAllShowsWhatItWillDoFirst()
+{
+    QFETCH(bool, yes);
+    Shop shop({namingServerAndRouter(2), namingServerAndRouter(3), namingServerAndRouter(4)});
+    // Within this computer's network, passing over its own address.
+    const QStringList given{"192.168.77.8", "192.168.77.10", "192.168.77.11"};
+    QStringList planned;
+    QList<QByteArray> assignments;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const NumerIP& checker = shop.engine->Devices[slot];
+        planned << QStringList{QString::number(slot), checker.MAC, checker.IP, given[slot - 1]}.join(u'|');
+        assignments << assignment(checker.MAC, given[slot - 1]);
+    }
+    auto dialog = shop.open(Which::NumberAll);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    typeAddress(addressField(*dialog), given.first());
+
+    QStringList shown, columns;
+    QString listName;
+    QPointer<QWidget> owner;
+    // The plan is read and answered; the box naming the checkers silent at their new addresses closed.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || QApplication::activeWindow() != modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        auto* preview = qobject_cast<NumberingPreview*>(modal);
+        if (!preview)
+            return;
+        QTreeWidget* list = preview->list();
+        for (int column = 0; column < list->columnCount(); ++column)
+            columns << list->headerItem()->text(column);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells << list->topLevelItem(row)->text(column);
+            shown << cells.join(u'|');
+        }
+        listName = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
+        owner = preview->parentWidget();
+        if (yes)
+            buttonTitled(preview, QStringLiteral("Tak"))->click();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    QCOMPARE(columns, (QStringList{"Lp.", "MAC", "Obecny adres IP", "Nowy adres IP"}));
+    QCOMPARE(shown, planned);
+    QCOMPARE(listName, QStringLiteral("Nowe adresy IP sprawdzarek"));
+    QCOMPARE(owner.data(), static_cast<QWidget*>(dialog.get()));
+    if (yes) {
+        QCOMPARE(shop.assignmentsSent(), assignments);
+        QCOMPARE(shop.refreshes, 1);
+        QVERIFY(!dialog->isVisible());
+        return;
+    }
+    QVERIFY(shop.lan.log().isEmpty());
+    QCOMPARE(shop.refreshes, 0);
+    QVERIFY(dialog->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    QTRY_VERIFY(addressField(*dialog)->field(1)->hasFocus());
 }
 
 void TstIpDialogs::numberAllStopsAtTheFirstFailure()

@@ -11,6 +11,7 @@
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
+#include "dialogs/NumberingPreview.h"
 #include "main/MainWindow.h"
 #include "platform/SystemSettings.h"
 
@@ -662,13 +663,16 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     QTRY_COMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
     QVERIFY(listShows(addresses()));
 
-    // Zmień wszystkie IP: numbered from .100 in the list's order.
+    // Zmień wszystkie IP: numbered from .100 in the list's order, once its plan is agreed to.
+    OnModal<NumberingPreview> plan(
+        [](NumberingPreview* p) { buttonTitled(p, QStringLiteral("Tak"))->click(); });
     OnModal<TForm5> numberAll([](TForm5* d) {
         d->IPPoczatkowe->setIPString(QStringLiteral("192.168.1.100"));
         d->bZapisz->click();
     });
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     QTRY_VERIFY(numberAll.done);
+    QTRY_VERIFY(plan.done);
     QSet<QString> numbered;
     for (int host = 100; host <= 108; ++host)
         numbered << QStringLiteral("192.168.1.%1").arg(host);
@@ -916,7 +920,7 @@ void TstCommands::numberingShowsItsProgress()
 {
     Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)}, 150);
     QVERIFY(shop.ready);
-    Technician technician; // closes the box naming the checkers silent at their new addresses
+    Technician technician; // agrees to the numbering, and closes the box naming the silent checkers
     QStringList seen, heardInMainWindow;
     bool saveEverEnabled = false;
     QSize idleSize, busySize;
@@ -965,9 +969,10 @@ void TstCommands::numberingShowsItsProgress()
     QTRY_COMPARE(jobLine(*shop.form),
                  QStringLiteral("Ponumerowano 0 z 3 sprawdzarek; bez odpowiedzi pod nowym adresem: "
                                 "10.1.1.1, 10.1.1.2, 10.1.1.3"));
-    // Asked first, as the numbering leaves this computer's network.
-    QTRY_COMPARE(technician.boxes.size(), 2);
-    QVERIFY(technician.boxes.first().startsWith(QStringLiteral("Adres 10.1.1.1 leży poza sieciami")));
+    // Asked first, as the numbering leaves this computer's network, then shown its plan.
+    QTRY_COMPARE(technician.boxes.size(), 3);
+    QVERIFY(technician.boxes[0].startsWith(QStringLiteral("Adres 10.1.1.1 leży poza sieciami")));
+    QVERIFY(technician.boxes[1].startsWith(QStringLiteral("Sprawdzarki otrzymają nowe adresy IP")));
 }
 
 // On the built-in shop's network a numbered checker answers at its new
@@ -1010,7 +1015,10 @@ void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
         where << c->ip();
     QCOMPARE(where, numbered);
     QCOMPARE(jobLine(form), QStringLiteral("Ponumerowano 3 z 3 sprawdzarek: 192.168.1.3–192.168.1.5"));
-    QCOMPARE(technician.boxes, QStringList());
+    // Only the plan, agreed to: no address left this computer's network, and every checker answers.
+    QCOMPARE(technician.boxes,
+             QStringList{QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\n"
+                                        "Czy nadać te adresy?")});
 }
 
 QTEST_MAIN(TstCommands)
