@@ -70,7 +70,8 @@ void selectRow(QTreeWidget* list, const QString& ip)
 void doubleClickRow(QTreeWidget* list, const QString& ip)
 {
     selectRow(list, ip);
-    const QPoint where = list->visualItemRect(list->currentItem()).center();
+    // On the address: the row may be wider than the view.
+    const QPoint where(list->columnWidth(0) / 2, list->visualItemRect(list->currentItem()).center().y());
     // The view takes a double click only on the row its press went to.
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, where);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, where);

@@ -90,6 +90,10 @@ private slots:
     void everyTextIsWhole();
     void statusLineAfterARefresh();
     void statusLineFollowsTheRefresh();
+    void columnsOfTheList();
+    void macShownWithTheStickersForm_data();
+    void macShownWithTheStickersForm();
+    void headerClickSortsTheViewOnly();
     void enlargedWindowGrowsTheList();
     void noCheckerLeavesHourglass();
     void controlsDuringRefresh();
@@ -119,6 +123,9 @@ void TstMainWindow::runTimeTexts()
     QCOMPARE(header->text(0), QStringLiteral("IP sprawdzarki"));
     QCOMPARE(header->text(1), QStringLiteral("IP serwera"));
     QCOMPARE(header->text(2), QStringLiteral("Typ sprawdzarki"));
+    QCOMPARE(header->text(3), QStringLiteral("IP routera"));
+    QCOMPARE(header->text(4), QStringLiteral("Stan"));
+    QCOMPARE(header->text(5), QStringLiteral("MAC"));
     QCOMPARE(form.lvIP->columnWidth(2), 170);
     QVERIFY(!form.FirstActivation);
     QVERIFY(form.bPobierzIP->isDefault());
@@ -321,13 +328,16 @@ void TstMainWindow::statusLineAfterARefresh()
     for (int row = 0; row < 5; ++row) {
         QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
         macs << item->text(CheckerList::MacColumn);
-        QCOMPARE(item->text(CheckerList::MacColumn), form.engine().Devices[row + 1].MAC);
+        QVERIFY(item->text(CheckerList::MacColumn).startsWith(form.engine().Devices[row + 1].MAC + " ("));
         QVERIFY(form.lvIP->columnWidth(CheckerList::MacColumn) >
                 form.lvIP->fontMetrics().horizontalAdvance(item->text(CheckerList::MacColumn)));
     }
     macs.sort();
+    // The module's MAC, and the sticker's form of it.
     QCOMPARE(macs,
-             (QStringList{checkerAt(2).mac, checkerAt(3).mac, checkerAt(4).mac, checkerAt(5).mac, twin.mac}));
+             (QStringList{"0.36.119.40.17.2 (00:24:77:28:11:02)", "0.36.119.40.17.3 (00:24:77:28:11:03)",
+                          "0.36.119.40.17.4 (00:24:77:28:11:04)", "0.36.119.40.17.5 (00:24:77:28:11:05)",
+                          "0.36.119.40.17.9 (00:24:77:28:11:09)"}));
     // Rows 3 and 4 are the two at 127.0.0.2; the sort took one copy's reachability.
     QStringList shared;
     for (int row : {3, 4}) {
@@ -338,6 +348,10 @@ void TstMainWindow::statusLineAfterARefresh()
     shared.sort();
     QCOMPARE(shared, (QStringList{"Sprawdzarka nieosiągalna. Ten sam adres IP ma inna sprawdzarka",
                                   "Ten sam adres IP ma inna sprawdzarka"}));
+    QStringList sharedWords{form.lvIP->topLevelItem(3)->text(CheckerList::StateColumn),
+                            form.lvIP->topLevelItem(4)->text(CheckerList::StateColumn)};
+    sharedWords.sort();
+    QCOMPARE(sharedWords, (QStringList{"dostępna, wspólny adres IP", "nieosiągalna, wspólny adres IP"}));
     QCOMPARE(form.lvIP->topLevelItem(0)->toolTip(0), QString()); // 127.0.0.5, alone and reachable
 
     // To a screen reader: the window's status bar, whose lines it reads.
@@ -385,6 +399,112 @@ void TstMainWindow::statusLineFollowsTheRefresh()
                  QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią i naciśnij "
                                 "„Odśwież listę”."));
     QCOMPARE(watcher.texts.first(), QStringLiteral("Wyszukiwanie sprawdzarek…"));
+}
+
+// Beside the program's three columns: the router each checker names, its
+// state in words, and its MAC.
+void TstMainWindow::columnsOfTheList()
+{
+    TestLan lan;
+    sim::CheckerConfig named = checkerAt(2);
+    named.settings = {{"DI", "10.9.9.100"}, {"GI", "10.9.9.254"}};
+    // The routers are read only when every checker answered with its server.
+    for (const auto& c : {named, erroneousAt(3), checkerAt(4)})
+        lan.addChecker(c);
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 3 && form.lvIP->isEnabled() &&
+                form.bPobierzIP->isEnabled());
+
+    QStringList rows;
+    for (int row = 0; row < 3; ++row) {
+        const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        rows << QStringList{item->text(CheckerList::IpColumn), item->text(CheckerList::ServerColumn),
+                            item->text(CheckerList::RouterColumn), item->text(CheckerList::StateColumn)}
+                    .join(u'|');
+    }
+    QCOMPARE(rows,
+             (QStringList{"127.0.0.4|0.0.0.1|0.0.0.1|dostępna", "127.0.0.3|0.0.0.1|0.0.0.1|błędne ustawienia",
+                          "127.0.0.2|10.9.9.100|10.9.9.254|dostępna"}));
+}
+
+void TstMainWindow::macShownWithTheStickersForm_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("six numbers") << "0.36.119.10.10.20"
+                                 << "0.36.119.10.10.20 (00:24:77:0A:0A:14)";
+    QTest::newRow("the largest") << "255.255.255.255.255.255"
+                                 << "255.255.255.255.255.255 (FF:FF:FF:FF:FF:FF)";
+    QTest::newRow("a number past 255") << "0.36.119.10.10.256"
+                                       << "0.36.119.10.10.256";
+    QTest::newRow("five numbers") << "0.36.119.10.10"
+                                  << "0.36.119.10.10";
+    QTest::newRow("a part not a number") << "0.36.119.10.10.+2"
+                                         << "0.36.119.10.10.+2";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TstMainWindow::macShownWithTheStickersForm()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, shown);
+    QCOMPARE(CheckerList::macText(mac), shown);
+}
+
+// A click on a header sorts the view, addresses by their numbers; the rows
+// still stand for their own slots, so a command acts on the checker selected;
+// a refresh brings back the order it gives.
+void TstMainWindow::headerClickSortsTheViewOnly()
+{
+    TestLan lan;
+    for (int octet : {2, 10, 9, 3})
+        lan.addChecker(checkerAt(octet));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    const auto idle = [&form] {
+        return form.lvIP->topLevelItemCount() == 4 && form.lvIP->isEnabled() && form.bPobierzIP->isEnabled();
+    };
+    QTRY_VERIFY(idle());
+    const auto shown = [&form] {
+        QStringList ips;
+        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
+            ips << form.lvIP->topLevelItem(row)->text(CheckerList::IpColumn).section(u'.', 3);
+        return ips.join(u' ');
+    };
+    const QString refreshOrder = QStringLiteral("10 9 3 2");
+    QCOMPARE(shown(), refreshOrder);
+    QHeaderView* header = form.lvIP->header();
+    const auto clickHeader = [header](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    };
+
+    clickHeader(CheckerList::IpColumn);
+    QCOMPARE(shown(), QStringLiteral("2 3 9 10")); // as text, 10 would come first
+    QVERIFY(header->isSortIndicatorShown());
+    clickHeader(CheckerList::IpColumn);
+    QCOMPARE(shown(), QStringLiteral("10 9 3 2"));
+    clickHeader(CheckerList::IpColumn);
+    QCOMPARE(shown(), refreshOrder);
+    QVERIFY(!header->isSortIndicatorShown());
+    clickHeader(CheckerList::MacColumn);
+    QCOMPARE(shown(), QStringLiteral("2 3 9 10"));
+
+    // The row the view shows last is the checker at .10, the table's first.
+    QTreeWidgetItem* last = form.lvIP->topLevelItem(3);
+    form.lvIP->setCurrentItem(last);
+    QCOMPARE(form.lvIP->selectedSlot(), 1);
+    QCOMPARE(form.engine().Devices[1].IP, QStringLiteral("127.0.0.10"));
+
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTRY_VERIFY(idle());
+    QCOMPARE(shown(), refreshOrder);
+    QVERIFY(!header->isSortIndicatorShown());
 }
 
 // The size the window was made for is its smallest; enlarged, the list takes
