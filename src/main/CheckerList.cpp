@@ -1,6 +1,7 @@
 #include "CheckerList.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -216,6 +217,7 @@ void CheckerList::appendRow(const DeviceRow& row, const QString& router)
 {
     auto* item = new CheckerItem(this);
     item->setData(IpColumn, kSlotRole, rowsListed() + 1);
+    item->setData(IpColumn, kMacRole, row.mac);
     item->setText(IpColumn, row.ip);
     item->setText(ServerColumn, row.server);
     if (row.hasTypeText)
@@ -323,12 +325,48 @@ int CheckerList::selectedSlot() const
     return selected.first()->data(IpColumn, kSlotRole).toInt();
 }
 
-void CheckerList::selectRow(int row)
+QString CheckerList::selectedMac() const
 {
-    if (QTreeWidgetItem* item = topLevelItem(row)) {
-        setCurrentItem(item);
-        item->setSelected(true);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->data(IpColumn, kMacRole).toString();
+}
+
+bool CheckerList::selectMac(const QString& mac)
+{
+    if (mac.isEmpty())
+        return false;
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [&mac](const QTreeWidgetItem* item) {
+        return item->data(IpColumn, kMacRole).toString() == mac;
+    });
+    if (found == m_rows.cend())
+        return false;
+    select(*found);
+    return true;
+}
+
+void CheckerList::selectFirstRow()
+{
+    select(topLevelItem(0));
+}
+
+void CheckerList::select(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    setCurrentItem(item);
+    item->setSelected(true);
+    scrollToItem(item);
+}
+
+void CheckerList::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && selectedSlot() != 0) {
+        event->accept();
+        emit rowEntered();
+        return;
     }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CheckerList::showFocus(bool focused)

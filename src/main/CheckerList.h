@@ -14,7 +14,7 @@
 // a second click the other way, a third back to the table's order, which every
 // refresh restores; each row keeps the slot it shows, so the view's order
 // never changes which checker a command acts on. A refresh only ever widens
-// the columns.
+// the columns. Enter on a row opens it; elsewhere it is the window's.
 class CheckerList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,8 @@ public:
     static constexpr int kSharedAddressRole = Qt::UserRole + 1;
     // The slot of the device table that the row shows.
     static constexpr int kSlotRole = Qt::UserRole + 2;
+    // The module's MAC, by which a checker is found again after a refresh.
+    static constexpr int kMacRole = Qt::UserRole + 3;
     // The 32x32 picture that a state icon is shrunk from.
     static QPixmap statePicture(int icon);
     // What the state icons mean, for a screen reader and the icons' tooltips.
@@ -52,13 +54,25 @@ public:
 
     // The slot of the device table that the selected row shows; 0 when none.
     int selectedSlot() const;
-    void selectRow(int row);
+    // The MAC of the selected row's checker; empty when none.
+    QString selectedMac() const;
+    // Selects the row of the checker with that MAC; false when none is listed.
+    bool selectMac(const QString& mac);
+    void selectFirstRow();
     // The selection is grey while the list does not have the keyboard focus.
     void showFocus(bool focused);
+
+signals:
+    // Enter on a selected row, which opens it as a double click does.
+    void rowEntered();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fitColumnToContents(int column, QTreeWidgetItem* item);
     void fitColumnsToWidestTexts();
+    void select(QTreeWidgetItem* item);
     void sortByHeader(int column);
     void showSortedRows();
     static void showState(QTreeWidgetItem* item);

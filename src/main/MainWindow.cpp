@@ -114,6 +114,7 @@ void TForm1::buildControls()
     connect(bUstaw, &QPushButton::clicked, this, &TForm1::bUstawClick);
     connect(bUstawWsz, &QPushButton::clicked, this, &TForm1::bUstawWszClick);
     connect(lvIP, &QTreeWidget::itemDoubleClicked, this, [this] { lvIPDblClick(); });
+    connect(lvIP, &CheckerList::rowEntered, this, &TForm1::lvIPDblClick);
 
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -260,10 +261,11 @@ void TForm1::repairModule(int slot)
         m_reporter.showCommandMessage(tibbo::ErrorText(code));
         return;
     }
-    const int row = slot - 1;
+    const QString mac = m_engine.Devices[slot].MAC;
     bPobierzIPClick();
-    lvIP->selectRow(row);
-    bUstawClick();
+    // Where the refresh lists it now; gone from the list, there is nothing to configure.
+    if (lvIP->selectMac(mac))
+        bUstawClick();
 }
 
 void TForm1::applyRunTimeTexts()
@@ -329,6 +331,9 @@ void TForm1::runRefresh()
 {
     // A new small-image list on every refresh.
     lvIP->setStateIcons(Image1->pixmap(), Image2->pixmap());
+    // The checker selected before the first of nested refreshes, which the last one selects again.
+    if (m_refreshesRunning == 0)
+        m_macToSelect = lvIP->selectedMac();
 
     bPobierzIP->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -343,7 +348,10 @@ void TForm1::runRefresh()
 
     lvIP->setEnabled(true);
     lvIP->setFocus();
-    lvIP->selectRow(0);
+    // A row chosen while the refresh was listing the shop wins.
+    const QString chosen = lvIP->selectedMac();
+    if (!lvIP->selectMac(chosen.isEmpty() ? m_macToSelect : chosen))
+        lvIP->selectFirstRow();
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
     m_statusLine->showListSummary(m_engine.ScanResult());

@@ -19,6 +19,7 @@ class QWindow;
 // on them. It refreshes the list whenever it becomes active again from another
 // window of the program, so whatever a dialog changed shows at once. A main window to
 // assistive technology as well: the controls stand in its central widget.
+// A refresh keeps the selected checker selected, wherever it lists it.
 // A status line at its foot says what a refresh is doing and what it found,
 // and how the last job ended; the window can be enlarged beyond the size it
 // was made for, and the list grows with it.
@@ -105,4 +106,5 @@ private:
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
     int m_refreshesRunning = 0;
+    QString m_macToSelect; // by the refresh when it ends
 };

@@ -136,6 +136,8 @@ private slots:
     void everyWayToOneCheckerShowsItsCaption_data();
     void everyWayToOneCheckerShowsItsCaption();
     void doubleClickOnAnUnreachableCheckerChangesItsAddress();
+    void refreshKeepsTheSelectedChecker_data();
+    void refreshKeepsTheSelectedChecker();
     void repairAnsweredNoSendsNothing();
     void repairAnsweredYesRestoresAndReopens();
     void globalSaveRefusedWhileACheckerIsUnreachable();
@@ -376,6 +378,7 @@ void TstCommands::everyWayToOneCheckerShowsItsCaption_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("double click") << "double click";
+    QTest::newRow("Enter on the row") << "Enter";
     QTest::newRow("Ustaw") << "Ustaw";
 }
 
@@ -403,6 +406,10 @@ void TstCommands::everyWayToOneCheckerShowsItsCaption()
     });
     if (way == QStringLiteral("double click")) {
         shop.doubleClick(QStringLiteral("127.0.0.3"));
+    } else if (way == QStringLiteral("Enter")) {
+        shop.select(QStringLiteral("127.0.0.3"));
+        QTRY_VERIFY(shop.form->lvIP->hasFocus());
+        QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
     } else {
         shop.select(QStringLiteral("127.0.0.3"));
         QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
@@ -428,6 +435,64 @@ void TstCommands::doubleClickOnAnUnreachableCheckerChangesItsAddress()
     QTRY_VERIFY(user.done);
     QCOMPARE(address, QStringLiteral("127.0.0.2"));
     QCOMPARE(mac, "MAC: " + kMac2);
+}
+
+void TstCommands::refreshKeepsTheSelectedChecker_data()
+{
+    QTest::addColumn<QString>("chosen"); // empty: none
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("selected"); // after the refresh
+
+    // Listed lower once a checker at a higher address joins the shop.
+    QTest::newRow("moved down the list") << "127.0.0.2"
+                                         << "a checker joins"
+                                         << "127.0.0.2";
+    QTest::newRow("after a dialog") << "127.0.0.2"
+                                    << "Zmień IP, Cofnij"
+                                    << "127.0.0.2";
+    QTest::newRow("gone from the list") << "127.0.0.3"
+                                        << "it falls silent"
+                                        << "127.0.0.4";
+    QTest::newRow("none chosen") << ""
+                                 << ""
+                                 << "127.0.0.4";
+}
+
+// Whatever refreshed the list, the checker chosen before is chosen after,
+// wherever the list now shows it; the first row when it is gone or none was.
+void TstCommands::refreshKeepsTheSelectedChecker()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, selected);
+    Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)});
+    QVERIFY(shop.ready);
+    if (chosen.isEmpty())
+        shop.form->lvIP->clearSelection();
+    else
+        shop.select(chosen);
+    const int echoes = shop.echoes();
+    qsizetype rows = 3;
+    if (meanwhile == QStringLiteral("Zmień IP, Cofnij")) {
+        OnModal<TForm3> user([](TForm3* d) { d->bCofnij->click(); });
+        QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+        QTRY_VERIFY(user.done);
+    } else {
+        if (meanwhile == QStringLiteral("a checker joins")) {
+            shop.lan.addChecker(checkerAt(5));
+            rows = 4;
+        } else if (meanwhile == QStringLiteral("it falls silent")) {
+            shop.lan.checkerByMac(checkerAt(3).mac)->faults().silent = true;
+            rows = 2;
+        }
+        QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+    }
+    QTRY_VERIFY(shop.echoes() > echoes);
+    QVERIFY(shop.waitForList(rows));
+    const int slot = shop.form->lvIP->selectedSlot();
+    QVERIFY(slot != 0);
+    QCOMPARE(shop.form->engine().Devices[slot].IP, selected);
+    QCOMPARE(shop.form->lvIP->currentItem()->text(0), selected);
 }
 
 namespace {

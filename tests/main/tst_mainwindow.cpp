@@ -166,7 +166,9 @@ void TstMainWindow::keyboardWalk()
     QVERIFY(shop.form->bPobierzIP->isDefault());
     QTest::keyClick(shop.form->bPobierzIP, Qt::Key_Backtab);
     QCOMPARE(selectionColour(), focusedSelection);
-    // Enter in the list is the refresh, the window's default button.
+    // Enter on a row opens it; in the list with no row chosen it is the
+    // refresh, the window's default button.
+    shop.form->lvIP->clearSelection();
     QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
     QTRY_COMPARE(shop.echoRequests(), 2);
 }
