@@ -190,7 +190,7 @@ bool TForm1::explainWithoutSelection(const QPushButton* command)
 {
     if (lvIP->selectedSlot() != 0)
         return false;
-    m_statusLine->askForSelection(command->text(), lvIP->topLevelItemCount() == 0);
+    m_statusLine->askForSelection(command->text(), lvIP->topLevelItemCount() == 0, refreshRunning());
     return true;
 }
 

@@ -150,6 +150,8 @@ private slots:
     void statusLineTellsHowEachJobEnded();
     void commandWithoutACheckerSaysWhatToDo_data();
     void commandWithoutACheckerSaysWhatToDo();
+    void commandDuringARefreshSaysItRuns_data();
+    void commandDuringARefreshSaysItRuns();
     void numberingShowsItsProgress();
     void numberingOnTheBuiltInShopPassesOverThisComputer();
 };
@@ -978,6 +980,49 @@ void TstCommands::commandWithoutACheckerSaysWhatToDo()
     QTest::qWait(50);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(shop.echoes(), echoes);
+}
+
+void TstCommands::commandDuringARefreshSaysItRuns_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("bZmienIP") << "bZmienIP"
+                              << "Zmień IP";
+    QTest::newRow("bUstaw") << "bUstaw"
+                            << "Ustaw";
+    QTest::newRow("bUstawWsz") << "bUstawWsz"
+                               << "Ustaw wszystkie";
+}
+
+// A refresh empties the list before it fills it again: a command pressed
+// meanwhile is told to wait for it, not that the list is empty; and once the
+// list is there, nothing on the status line says otherwise.
+void TstCommands::commandDuringARefreshSaysItRuns()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    Shop shop({checkerAt(2)});
+    QVERIFY(shop.ready);
+    QString duringRefresh;
+    bool refreshRunning = false;
+    QTimer::singleShot(0, shop.form.get(), [&] {
+        refreshRunning = shop.form->refreshRunning();
+        QTest::mouseClick(shop.form->findChild<QPushButton*>(button), Qt::LeftButton);
+        duringRefresh = jobLine(*shop.form);
+    });
+    QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+    QTRY_VERIFY(!duringRefresh.isEmpty());
+    QVERIFY(refreshRunning);
+    QCOMPARE(
+        duringRefresh,
+        QStringLiteral("Trwa odświeżanie listy sprawdzarek: gdy się skończy, zaznacz sprawdzarkę i naciśnij "
+                       "„%1”.")
+            .arg(caption));
+    QVERIFY(shop.waitForList(1));
+    QCOMPARE(shop.form->findChild<QLabel*>(QStringLiteral("listStatus"))->text(),
+             QStringLiteral("Sprawdzarek: 1"));
+    QCOMPARE(jobLine(*shop.form), QString());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 // The numbering shows which checker it is at, "Zapisz" cannot start another
