@@ -16,10 +16,14 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -35,7 +39,11 @@ const char* const kNoRefreshOnReturn = "checkerconfNoRefreshOnReturn";
 constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
 constexpr int kButtonColumnX = 397;
+constexpr int kListWidth = 380;
 constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
+// Rows the window opens with room for beyond those of its smallest size.
+constexpr int kMoreRows = 12;
+const QString kPlacementKey = QStringLiteral("MainWindow/geometry");
 
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
@@ -63,6 +71,23 @@ TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
     qApp->installEventFilter(this);
     // The call made while the window is created only applies the run-time texts.
     FormCreate();
+    resize(openingSize());
+}
+
+QSize TForm1::openingSize() const
+{
+    const int listWidth =
+        lvIP->header()->length() + lvIP->frameWidth() * 2 + lvIP->verticalScrollBar()->sizeHint().width();
+    const int rowHeight = lvIP->fontMetrics().height() + 4;
+    const QSize client =
+        centralWidget()->minimumSize() + QSize(std::max(0, listWidth - kListWidth), kMoreRows * rowHeight);
+    return {client.width(), client.height() + statusBar()->sizeHint().height()};
+}
+
+bool TForm1::rememberPlacementIn(std::unique_ptr<QSettings> settings)
+{
+    m_placement = std::move(settings);
+    return restoreGeometry(m_placement->value(kPlacementKey).toByteArray());
 }
 
 TForm1::~TForm1()
@@ -91,7 +116,7 @@ void TForm1::buildControls()
     Bevel1->setGeometry(0, 8, 505, 225);
 
     lvIP = new CheckerList(client);
-    lvIP->setGeometry(5, 16, 380, 209);
+    lvIP->setGeometry(5, 16, kListWidth, 209);
 
     bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
@@ -149,7 +174,7 @@ void TForm1::layOutClient()
     const int dx = std::max(0, client.width() - kClientWidth - m_extraWidth);
     const int dy = std::max(0, client.height() - kClientHeight);
     Bevel1->setGeometry(0, 8, kClientWidth + m_extraWidth + dx, 225 + dy);
-    lvIP->setGeometry(5, 16, 380 + dx, 209 + dy);
+    lvIP->setGeometry(5, 16, kListWidth + dx, 209 + dy);
     const QList<QPushButton*> buttons{bPobierzIP, bZmienIP, Button2, bUstaw, bUstawWsz};
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->move(kButtonColumnX + dx, kButtonRows[i]);
@@ -407,6 +432,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (m_placement)
+        m_placement->setValue(kPlacementKey, saveGeometry());
     m_engine.RestartAllAndClose();
     event->accept();
     // The window may close in the middle of a refresh's wait; the program

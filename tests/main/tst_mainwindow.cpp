@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -104,6 +106,7 @@ private slots:
     void comingBackFromAnotherApplicationKeepsTheList();
     void boxOfTheRefreshItselfLetsItFinish();
     void refreshPressedDuringTypePhaseListsEachCheckerOnce();
+    void keepsItsSizeAndPlaceBetweenRuns();
     // Last: once the program has been told to end, no event loop runs again.
     void socketFailureEndsTheProgram();
 };
@@ -251,8 +254,16 @@ void TstMainWindow::everyTextIsWhole()
     QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
 
+    // As it opens: every column whole, with room for more rows than at its smallest.
+    QHeaderView* header = form.lvIP->header();
+    QVERIFY(header->length() <= form.lvIP->viewport()->width());
+    QVERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
+    QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
+                 header->sectionSize(CheckerList::MacColumn),
+             header->length());
+    const int rowHeight = form.lvIP->visualItemRect(form.lvIP->topLevelItem(0)).height();
+    QVERIFY2(form.lvIP->viewport()->height() >= 20 * rowHeight, qPrintable(QString::number(rowHeight)));
     QWidget* client = form.centralWidget();
-    QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
     for (QPushButton* button : {form.bPobierzIP, form.bZmienIP, form.Button2, form.bUstaw, form.bUstawWsz}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
         QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
@@ -260,14 +271,8 @@ void TstMainWindow::everyTextIsWhole()
         QVERIFY(button->x() > form.lvIP->geometry().right());
         QCOMPARE(button->width(), form.bPobierzIP->width());
     }
-    // The specified places where the texts fit; the window grows with the buttons.
-    QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
-    QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
-    QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
-    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
     // A column holds its header and every text of its rows; the type column keeps
     // its width unless a type needs more.
-    QHeaderView* header = form.lvIP->header();
     for (int column = 0; column < CheckerList::ColumnCount; ++column) {
         const QString title = form.lvIP->headerItem()->text(column);
         QVERIFY2(header->sectionSizeHint(column) <= form.lvIP->columnWidth(column), qPrintable(title));
@@ -279,22 +284,6 @@ void TstMainWindow::everyTextIsWhole()
         }
     }
     QVERIFY(form.lvIP->columnWidth(2) >= 170);
-    // The status line's texts stand whole in the window of the smallest size.
-    for (const char* name : {"listStatus", "jobStatus"}) {
-        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
-        QVERIFY(line);
-        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
-                 qPrintable(line->text()));
-        QVERIFY2(line->fontMetrics().height() <= line->height(), name);
-    }
-
-    // Widened by what the columns need beyond the list's room, the window shows every column whole.
-    form.resize(form.size() + QSize(header->length() - form.lvIP->viewport()->width() + 2, 0));
-    QTRY_VERIFY(header->length() <= form.lvIP->viewport()->width());
-    QTRY_VERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
-    QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
-                 header->sectionSize(CheckerList::MacColumn),
-             header->length());
 
     const QPixmap picture = form.grab();
     QCOMPARE(picture.deviceIndependentSize().toSize(), form.size());
@@ -302,6 +291,23 @@ void TstMainWindow::everyTextIsWhole()
     if (!pictures.isEmpty()) {
         const int percent = qRound(picture.devicePixelRatio() * 100);
         QVERIFY(picture.save(pictures + QStringLiteral("/main-window-%1.png").arg(percent)));
+    }
+
+    // At its smallest, the specified places where the texts fit; the window grows with the buttons.
+    form.resize(form.minimumSize());
+    QTRY_COMPARE(form.size(), form.minimumSize());
+    QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
+    QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
+    QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
+    QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
+    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
+    // The status line's texts stand whole in the window of the smallest size.
+    for (const char* name : {"listStatus", "jobStatus"}) {
+        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(line);
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+                 qPrintable(line->text()));
+        QVERIFY2(line->fontMetrics().height() <= line->height(), name);
     }
 }
 
@@ -516,8 +522,10 @@ void TstMainWindow::enlargedWindowGrowsTheList()
     OneCheckerShown shop;
     QVERIFY(shop.ready);
     TForm1& form = *shop.form;
-    const QSize smallest = form.size();
-    QCOMPARE(form.minimumSize(), smallest);
+    const QSize smallest = form.minimumSize();
+    QVERIFY(form.width() > smallest.width() && form.height() > smallest.height()); // as it opens
+    form.resize(smallest);
+    QTRY_COMPARE(form.size(), smallest);
     QVERIFY(form.maximumWidth() > smallest.width() && form.maximumHeight() > smallest.height());
     const QRect list = form.lvIP->geometry();
     const QRect refresh = form.bPobierzIP->geometry();
@@ -711,6 +719,35 @@ void TstMainWindow::refreshPressedDuringTypePhaseListsEachCheckerOnce()
         QCOMPARE(form.lvIP->topLevelItem(row)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
     }
     QCOMPARE(form.lvIP->currentItem(), form.lvIP->topLevelItem(0));
+}
+
+// Where the window is told to keep them (the program gives it the user's
+// settings; here a file of the test's own), its size and place outlive it.
+void TstMainWindow::keepsItsSizeAndPlaceBetweenRuns()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("checkerconf.conf"));
+    TestLan lan;
+    QVERIFY(lan.start());
+    QRect placed;
+    {
+        TForm1 form(fastSettings(lan, 40));
+        QVERIFY(!form.rememberPlacementIn(std::make_unique<QSettings>(file, QSettings::IniFormat)));
+        form.show();
+        QTRY_VERIFY(form.isActiveWindow() && form.bPobierzIP->isEnabled());
+        form.resize(form.size() + QSize(120, 80));
+        form.move(40, 30);
+        QTRY_COMPARE(form.pos(), QPoint(40, 30));
+        placed = form.geometry();
+        form.close();
+        // The program's end that closing asks for finds no main loop here.
+        QCoreApplication::processEvents();
+    }
+    TForm1 again(fastSettings(lan, 40));
+    QVERIFY(again.rememberPlacementIn(std::make_unique<QSettings>(file, QSettings::IniFormat)));
+    again.show();
+    QTRY_COMPARE(again.geometry(), placed);
 }
 
 void TstMainWindow::socketFailureEndsTheProgram()
