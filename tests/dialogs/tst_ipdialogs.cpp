@@ -217,6 +217,16 @@ TRIPEdit* addressField(AddressDialog& dialog)
         return form3->reIP;
     return static_cast<TForm5&>(dialog).IPPoczatkowe;
 }
+
+// Nothing sent and nothing refreshed: the dialog is open, back in the address, to be corrected.
+void leftToBeCorrected(const Shop& shop, AddressDialog& dialog)
+{
+    QVERIFY(shop.lan.log().isEmpty());
+    QCOMPARE(shop.refreshes, 0);
+    QVERIFY(dialog.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
+    QTRY_VERIFY(addressField(dialog)->field(1)->hasFocus());
+}
 } // namespace
 
 class TstIpDialogs : public QObject {
@@ -443,12 +453,7 @@ void TstIpDialogs::refusedAddressSendsNothing()
     QCOMPARE(box.text, message);
     QCOMPARE(box.questions, QStringList());
     QCOMPARE(box.parent.data(), static_cast<QWidget*>(dialog.get()));
-    QVERIFY(shop.lan.log().isEmpty());
-    QCOMPARE(shop.refreshes, 0);
-    QVERIFY(dialog->isVisible());
-    // Back in the address, to be corrected.
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
-    QTRY_VERIFY(addressField(*dialog)->field(1)->hasFocus());
+    leftToBeCorrected(shop, *dialog);
 }
 
 void TstIpDialogs::cancelSendsNothing_data()
@@ -569,11 +574,7 @@ void TstIpDialogs::leavingThisComputersNetworksAsksFirst()
         QVERIFY(!dialog->isVisible());
         return;
     }
-    QVERIFY(shop.lan.log().isEmpty());
-    QCOMPARE(shop.refreshes, 0);
-    QVERIFY(dialog->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
-    QTRY_VERIFY(addressField(*dialog)->field(1)->hasFocus());
+    leftToBeCorrected(shop, *dialog);
     QCOMPARE(addressField(*dialog)->IPString(), ip);
 }
 
@@ -875,11 +876,7 @@ void TstIpDialogs::numberAllShowsWhatItWillDoFirst()
         QVERIFY(!dialog->isVisible());
         return;
     }
-    QVERIFY(shop.lan.log().isEmpty());
-    QCOMPARE(shop.refreshes, 0);
-    QVERIFY(dialog->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
-    QTRY_VERIFY(addressField(*dialog)->field(1)->hasFocus());
+    leftToBeCorrected(shop, *dialog);
 }
 
 void TstIpDialogs::numberAllStopsAtTheFirstFailure()
