@@ -57,7 +57,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Gives the dialog the focus back, in the address's first part.
+    // Gives the dialog the focus back, in the address's first field.
     void backToTheAddress();
 
     Engine& m_engine;

@@ -293,7 +293,7 @@ void TstMainWindow::everyTextIsWhole()
         QVERIFY(picture.save(pictures + QStringLiteral("/main-window-%1.png").arg(percent)));
     }
 
-    // At its smallest, the specified places where the texts fit; the window grows with the buttons.
+    // At its smallest, the places it was made with, where the texts fit; the window grows with the buttons.
     form.resize(form.minimumSize());
     QTRY_COMPARE(form.size(), form.minimumSize());
     QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
@@ -449,8 +449,8 @@ void TstMainWindow::macShownWithTheStickersForm_data()
                                        << "0.36.119.10.10.256";
     QTest::newRow("five numbers") << "0.36.119.10.10"
                                   << "0.36.119.10.10";
-    QTest::newRow("a part not a number") << "0.36.119.10.10.+2"
-                                         << "0.36.119.10.10.+2";
+    QTest::newRow("a sign before a number") << "0.36.119.10.10.+2"
+                                            << "0.36.119.10.10.+2";
     QTest::newRow("empty") << ""
                            << "";
 }
