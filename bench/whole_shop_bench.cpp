@@ -2,10 +2,10 @@
 // window with its real dialogs, against a plain-sockets script that sends the
 // same datagrams with the same waits to the same simulated shop, alternating in
 // the same run. The job: the list refreshed; every checker numbered with
-// "Zmień wszystkie IP" (the dialog refreshes the list, and so does the window
-// when it becomes active again); the server, mask and router written to every
-// checker with "Ustaw wszystkie", the quiet while the modules restart, and the
-// list refreshed. Every wait is the real one.
+// "Zmień wszystkie IP", its plan agreed to (the dialog refreshes the list, and
+// so does the window when it becomes active again); the server, mask and
+// router written to every checker with "Ustaw wszystkie", the quiet while the
+// modules restart, and the list refreshed. Every wait is the real one.
 //
 //   dbus-run-session -- xvfb-run -a whole_shop_bench [checkers=253] [rounds=3]
 //
@@ -20,6 +20,7 @@
 #include "controls/AddressEdit.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
+#include "dialogs/NumberingPreview.h"
 #include "main/MainWindow.h"
 #include "sim/Scenario.h"
 
@@ -143,6 +144,7 @@ void toolJob(TForm1& form, int count, const QString& firstAddress)
         dialog->IPPoczatkowe->setIPString(firstAddress);
         dialog->bZapisz->click();
     });
+    onNextDialog<NumberingPreview>([](NumberingPreview* preview) { preview->accept(); });
     form.Button2->click();
     waitFor([&] { return listShown(form, count); }, "the list after the numbering");
     onNextDialog<TForm2>([](TForm2* dialog) {

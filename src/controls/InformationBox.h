@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <functional>
 
@@ -18,6 +19,21 @@ inline void showInformationBox(QWidget* owner, const QString& text,
     if (prepare)
         prepare(box);
     box.exec();
+}
+
+// A question before a step that may cut a device off: "Tak" or "Nie", modal
+// over `owner`, captioned as the information boxes are. "Nie" is the default
+// and Esc, so that Enter pressed out of habit changes nothing.
+inline bool askYesNo(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    // Whether or not Qt's own Polish texts are installed.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace controls

@@ -2,16 +2,23 @@
 
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
+#include "config/AddressRules.h"
 #include "config/JobSummary.h"
+#include "controls/AddressEdit.h"
 #include "controls/ClassicFont.h"
 #include "controls/InformationBox.h"
-#include "controls/AddressEdit.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+bool MayLeaveThisComputersNetworks(QWidget* owner, const EngineSettings& settings, const QString& address)
+{
+    const std::optional<QString> warning = config::LeavesThisComputersNetworks(settings, address);
+    return !warning || controls::askYesNo(owner, *warning + QStringLiteral("\nCzy mimo to nadać ten adres?"));
+}
 
 AddressDialog::AddressDialog(Engine& engine, MainWindowAccess main, QWidget* parent)
     : QDialog(parent), m_engine(engine), m_main(std::move(main))
@@ -62,6 +69,19 @@ void AddressDialog::labelAddressField(QLabel* label)
 void AddressDialog::showMessage(const QString& text)
 {
     controls::showInformationBox(this, text);
+    backToTheAddress();
+}
+
+bool AddressDialog::mayLeaveThisComputersNetworks(const QString& address)
+{
+    if (MayLeaveThisComputersNetworks(this, m_engine.settings(), address))
+        return true;
+    backToTheAddress();
+    return false;
+}
+
+void AddressDialog::backToTheAddress()
+{
     if (isVisible()) {
         activateWindow();
         addressField()->field(1)->setFocus(Qt::OtherFocusReason);

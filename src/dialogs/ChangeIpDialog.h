@@ -7,7 +7,8 @@ class QLabel;
 // Unit3: gives one checker the address the technician types, by a broadcast
 // to its MAC, so that even a checker whose present address this computer cannot
 // reach can be re-addressed. It opens with the checker's present address in
-// reIP and its MAC in the hidden Label2.
+// reIP and its MAC shown in Label2 above it, so the technician sees which
+// device is being changed.
 class TForm3 : public AddressDialog {
     Q_OBJECT
 public:
@@ -19,7 +20,9 @@ public:
     void fillFor(const QString& ip, const QString& mac);
 
     TRIPEdit* reIP;
-    QLabel* Label2; // never shown: holds the MAC of the checker being changed
+    QLabel* Label2;
+    // The MAC of the checker being changed, which the assignment is addressed to.
+    const QString& mac() const { return m_mac; }
 
     void FormCreate();
     void bZapiszClick() override;
@@ -29,4 +32,7 @@ public:
 protected:
     TRIPEdit* addressField() const override { return reIP; }
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString m_mac;
 };

@@ -1,6 +1,9 @@
 #include "ConfigurationDialog.h"
 
+#include "AddressDialog.h"
+
 #include "comm/Engine.h"
+#include "config/AddressAssignment.h"
 #include "config/LocalNetwork.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
@@ -242,6 +245,9 @@ void TForm2::openForEveryChecker()
 void TForm2::fillForChecker(const config::SingleSave& checker)
 {
     m_mode = Mode::OneChecker;
+    // Every way into one checker's configuration shows it in the caption,
+    // whatever the dialog was last opened for.
+    setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     for (QWidget* single :
          {static_cast<QWidget*>(Button2), static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
           static_cast<QWidget*>(eMac), static_cast<QWidget*>(mIPSpr)})
@@ -267,6 +273,7 @@ void TForm2::fillForChecker(const config::SingleSave& checker)
 void TForm2::fillForEveryChecker()
 {
     m_mode = Mode::EveryChecker;
+    setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
     setEnabled(true);
     for (QWidget* single : {static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
                             static_cast<QWidget*>(mIPSpr), static_cast<QWidget*>(eMac)})
@@ -325,11 +332,20 @@ void TForm2::saveToSelectedChecker()
         showMessage(*refusal);
         return;
     }
-    beginWrite();
     const int slot = m_mainWindow.selectedSlot ? m_mainWindow.selectedSlot() : 0;
     std::optional<NumerIP> checker;
     if (slot >= 1 && slot <= kSlotCount && m_engine.Devices[slot].inUse())
         checker = m_engine.Devices[slot];
+    // A new address for the checker is judged as "Zmień IP" judges it.
+    if (checker && ip != checker->IP) {
+        if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(m_engine, ip, checker->MAC)) {
+            showMessage(*refusal);
+            return;
+        }
+        if (!MayLeaveThisComputersNetworks(this, m_engine.settings(), ip))
+            return;
+    }
+    beginWrite();
     const int code = checker
                          ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask,
                                                         router, rgTrybItemIndex(), checker->ModeCapable)

@@ -1,10 +1,12 @@
 #include "NumberAllDialog.h"
 
+#include "NumberingPreview.h"
+
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
+#include "controls/AddressEdit.h"
 #include "controls/ClassicFont.h"
 #include "controls/FramePainter.h"
-#include "controls/AddressEdit.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -82,6 +84,8 @@ void TForm5::bZapiszClick()
     // The waits of a numbering let the user press "Zapisz" again; one numbering at a time.
     if (m_numbering)
         return;
+    if (!numberingConfirmed())
+        return;
     m_numbering = true;
     // Enter then lands on the disabled default button, never on "Cofnij".
     if (bZapisz->hasFocus())
@@ -96,6 +100,29 @@ void TForm5::bZapiszClick()
         return;
     }
     refreshMainWindowThenClose(outcome);
+}
+
+bool TForm5::numberingConfirmed()
+{
+    const QString start = IPPoczatkowe->IPString();
+    if (!config::IsAcceptableCheckerIp(start)) {
+        showMessage(config::kBadStartingAddress);
+        return false;
+    }
+    // Asked once, of the first address that leaves: the rest share its fate.
+    const config::PlannedNumbering plan = config::PlanNumbering(m_engine, start);
+    for (const config::AddressChange& change : plan.changes) {
+        if (config::LeavesThisComputersNetworks(m_engine.settings(), change.newIp)) {
+            if (!mayLeaveThisComputersNetworks(change.newIp))
+                return false;
+            break;
+        }
+    }
+    // An empty list numbers nobody: there is nothing to show.
+    if (plan.changes.isEmpty() || NumberingPreview::confirm(plan, this))
+        return true;
+    backToTheAddress();
+    return false;
 }
 
 void TForm5::bCofnijClick()

@@ -9,8 +9,9 @@ class FramePainter;
 }
 
 // Unit5: numbers every checker of the device table upwards from a starting
-// address, in the order of the main window's list. The starting address is
-// kept between openings. While it numbers, it shows which checker it is at,
+// address, in the order the last refresh listed them, once the technician has
+// seen and agreed to what it will do. The starting address is kept between
+// openings. While it numbers, it shows which checker it is at,
 // and "Zapisz" cannot start a second numbering.
 class TForm5 : public AddressDialog {
     Q_OBJECT
@@ -31,6 +32,9 @@ protected:
     TRIPEdit* addressField() const override { return IPPoczatkowe; }
 
 private:
+    // Whether the numbering typed may start: its starting address is one, and
+    // the technician agreed to what it will do.
+    bool numberingConfirmed();
     // A row under the buttons, there only while a numbering runs.
     void showProgressRow(bool shown);
 

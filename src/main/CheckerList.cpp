@@ -1,11 +1,71 @@
 #include "CheckerList.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
+// The numbers of a dotted text of `count` decimal numbers of 0 to 255, the
+// first the most significant; nothing for any other text.
+std::optional<quint64> dottedNumbers(const QString& text, int count)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != count)
+        return std::nullopt;
+    quint64 value = 0;
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), digit))
+            return std::nullopt;
+        const uint number = part.toUInt();
+        if (number > 255)
+            return std::nullopt;
+        value = (value << 8) | number;
+    }
+    return value;
+}
+
+// Addresses and MACs sort by their numbers (127.0.0.9 before 127.0.0.10), the
+// rest as words; what is not a number sorts before all numbers. Rows that
+// compare equal keep the table's order.
+class CheckerItem : public QTreeWidgetItem {
+public:
+    explicit CheckerItem(QTreeWidget* list) : QTreeWidgetItem(list) {}
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget()->sortColumn();
+        const std::optional<quint64> mine = numbers(column);
+        const std::optional<quint64> theirs = static_cast<const CheckerItem&>(other).numbers(column);
+        if (mine != theirs)
+            return mine < theirs;
+        if (!mine) {
+            if (const int words = text(column).localeAwareCompare(other.text(column)); words != 0)
+                return words < 0;
+        }
+        return slot() < static_cast<const CheckerItem&>(other).slot();
+    }
+
+private:
+    std::optional<quint64> numbers(int column) const
+    {
+        switch (column) {
+        case CheckerList::IpColumn:
+        case CheckerList::ServerColumn:
+        case CheckerList::RouterColumn:
+            return dottedNumbers(text(column), 4);
+        case CheckerList::MacColumn:
+            return dottedNumbers(text(column).section(QLatin1Char(' '), 0, 0), 6);
+        default:
+            return std::nullopt;
+        }
+    }
+    int slot() const { return data(CheckerList::IpColumn, CheckerList::kSlotRole).toInt(); }
+};
+
 // A black sign on a coloured square, as the technicians know the states from
 // the checkers' own documentation.
 QPixmap signOnSquare(const QColor& square, const QString& sign)
@@ -37,12 +97,14 @@ CheckerList::CheckerList(QWidget* parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
     setColumnCount(ColumnCount);
-    setHeaderLabels(
-        {QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type"), QStringLiteral("MAC")});
+    setHeaderLabels({QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type"),
+                     QStringLiteral("Router"), QStringLiteral("State"), QStringLiteral("MAC")});
     // Every column can be widened by hand; the refresh only ever widens them to fit.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->resizeSection(TypeColumn, 170);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &CheckerList::sortByHeader);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { viewport()->repaint(); });
     // Without the focus, the selection takes the window's colours.
     const QPalette windowColours = window()->palette();
@@ -85,12 +147,53 @@ QString CheckerList::stateText(int icon, bool sharedAddress)
     return parts.join(QStringLiteral(". "));
 }
 
+QString CheckerList::stateWords(int icon, bool sharedAddress)
+{
+    QString words = icon == 0   ? QStringLiteral("nieosiągalna")
+                    : icon == 1 ? QStringLiteral("błędne ustawienia")
+                                : QStringLiteral("dostępna");
+    if (sharedAddress)
+        words += QStringLiteral(", wspólny adres IP");
+    return words;
+}
+
+QString CheckerList::macText(const QString& mac)
+{
+    const std::optional<quint64> value = dottedNumbers(mac, 6);
+    if (!value)
+        return mac;
+    QStringList octets;
+    for (int shift = 40; shift >= 0; shift -= 8)
+        octets << QStringLiteral("%1").arg((*value >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1 (%2)").arg(mac, octets.join(QLatin1Char(':')));
+}
+
 void CheckerList::applyRunTimeTexts()
 {
     setHeaderLabels({QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
-                     QStringLiteral("Typ sprawdzarki"), QStringLiteral("MAC")});
-    for (int column : {IpColumn, ServerColumn, MacColumn})
-        resizeColumnToContents(column);
+                     QStringLiteral("Typ sprawdzarki"), QStringLiteral("IP routera"), QStringLiteral("Stan"),
+                     QStringLiteral("MAC")});
+    fitColumnsToWidestTexts();
+}
+
+// Wide enough from the start for the longest text each column can show, so
+// that a window opened to the columns' width shows them all whole.
+void CheckerList::fitColumnsToWidestTexts()
+{
+    const QString address = QStringLiteral("255.255.255.255");
+    auto* widest = new QTreeWidgetItem(this);
+    widest->setText(IpColumn, address);
+    QPixmap blank(iconSize());
+    blank.fill(Qt::transparent);
+    widest->setIcon(IpColumn, QIcon(blank));
+    widest->setText(ServerColumn, address);
+    widest->setText(TypeColumn, QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
+    widest->setText(RouterColumn, address);
+    widest->setText(StateColumn, stateWords(1, true));
+    widest->setText(MacColumn, macText(QStringLiteral("255.255.255.255.255.255")));
+    for (int column = 0; column < ColumnCount; ++column)
+        fitColumnToContents(column, widest);
+    delete widest;
 }
 
 void CheckerList::setStateIcons(const QPixmap& notReachable, const QPixmap& settingsError)
@@ -102,41 +205,89 @@ void CheckerList::setStateIcons(const QPixmap& notReachable, const QPixmap& sett
     m_noStateIcon = QIcon(blank);
 }
 
-void CheckerList::appendRow(const DeviceRow& row)
+void CheckerList::clearRows()
 {
-    auto* item = new QTreeWidgetItem(this);
+    clear();
+    m_rows.clear();
+    m_sortColumn = -1;
+    header()->setSortIndicatorShown(false);
+}
+
+void CheckerList::appendRow(const DeviceRow& row, const QString& router)
+{
+    auto* item = new CheckerItem(this);
+    item->setData(IpColumn, kSlotRole, rowsListed() + 1);
+    item->setData(IpColumn, kMacRole, row.mac);
     item->setText(IpColumn, row.ip);
     item->setText(ServerColumn, row.server);
     if (row.hasTypeText)
         item->setText(TypeColumn, row.typeText);
-    item->setText(MacColumn, row.mac);
+    item->setText(RouterColumn, router);
+    item->setText(MacColumn, macText(row.mac));
     // Rows without a state icon keep its room, so that the addresses line up.
     const int icon = static_cast<int>(row.icon);
     item->setIcon(IpColumn, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
     item->setData(IpColumn, kStateIconRole, icon);
-    // The list is sorted, so checkers that share an address stand together.
-    const int index = indexOfTopLevelItem(item);
-    if (QTreeWidgetItem* previous = index > 0 ? topLevelItem(index - 1) : nullptr;
+    // The table is sorted, so checkers that share an address come one after the other.
+    if (QTreeWidgetItem* previous = m_rows.isEmpty() ? nullptr : m_rows.last();
         previous && previous->text(IpColumn) == row.ip) {
-        for (QTreeWidgetItem* sharing : {previous, item})
+        for (QTreeWidgetItem* sharing : {previous, static_cast<QTreeWidgetItem*>(item)})
             sharing->setData(IpColumn, kSharedAddressRole, true);
         showState(previous);
     }
+    m_rows << item;
     showState(item);
-    for (int column : {IpColumn, ServerColumn, MacColumn})
-        fitColumnToContents(column, index);
+    for (int column : {IpColumn, ServerColumn, RouterColumn, StateColumn, MacColumn})
+        fitColumnToContents(column, item);
+    // A view sorted while the refresh lists the shop stays sorted.
+    if (m_sortColumn >= 0)
+        sortItems(m_sortColumn, m_sortOrder);
     // Painted with the next frame: a repaint per row would draw the list once per checker.
     update();
     setEnabled(true);
 }
 
-// The state in words: read with the row's address by a screen reader, and
-// shown over the icon. The visible texts stay as they are.
+void CheckerList::sortByHeader(int column)
+{
+    if (column != m_sortColumn) {
+        m_sortColumn = column;
+        m_sortOrder = Qt::AscendingOrder;
+    } else if (m_sortOrder == Qt::AscendingOrder) {
+        m_sortOrder = Qt::DescendingOrder;
+    } else {
+        m_sortColumn = -1;
+    }
+    showSortedRows();
+}
+
+void CheckerList::showSortedRows()
+{
+    header()->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0) {
+        sortItems(m_sortColumn, m_sortOrder);
+        return;
+    }
+    // Back to the table's order; the selection stays with its checker.
+    QTreeWidgetItem* selected = selectedItems().value(0);
+    QTreeWidgetItem* current = currentItem();
+    while (topLevelItemCount() > 0)
+        takeTopLevelItem(0);
+    addTopLevelItems(m_rows);
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    if (selected)
+        selected->setSelected(true);
+}
+
+// The state in words: in the state column, read with the row's address by a
+// screen reader, and shown over the icon.
 void CheckerList::showState(QTreeWidgetItem* item)
 {
     const QString ip = item->text(IpColumn);
-    const QString state = stateText(item->data(IpColumn, kStateIconRole).toInt(),
-                                    item->data(IpColumn, kSharedAddressRole).toBool());
+    const int icon = item->data(IpColumn, kStateIconRole).toInt();
+    const bool shared = item->data(IpColumn, kSharedAddressRole).toBool();
+    item->setText(StateColumn, stateWords(icon, shared));
+    const QString state = stateText(icon, shared);
     if (state.isEmpty())
         return;
     item->setToolTip(IpColumn, state);
@@ -147,19 +298,21 @@ void CheckerList::showState(QTreeWidgetItem* item)
 
 void CheckerList::setRowType(int row, const QString& text)
 {
+    QTreeWidgetItem* item = m_rows.value(row);
+    if (!item)
+        return;
     // Qt repaints the one cell, and only while it is in view: most rows of a full shop are not.
-    if (QTreeWidgetItem* item = topLevelItem(row))
-        item->setText(TypeColumn, text);
+    item->setText(TypeColumn, text);
     // The type column keeps its width unless a type would not fit in it.
-    fitColumnToContents(TypeColumn, row);
+    fitColumnToContents(TypeColumn, item);
 }
 
-void CheckerList::fitColumnToContents(int column, int row)
+void CheckerList::fitColumnToContents(int column, QTreeWidgetItem* item)
 {
     // Only the row that changed is measured: the column already fits the others,
     // and measuring them all again for every row would cost the square of the rows.
     const int needed =
-        std::max(sizeHintForIndex(model()->index(row, column)).width(), header()->sectionSizeHint(column));
+        std::max(sizeHintForIndex(indexFromItem(item, column)).width(), header()->sectionSizeHint(column));
     if (needed > columnWidth(column))
         header()->resizeSection(column, needed);
 }
@@ -169,15 +322,51 @@ int CheckerList::selectedSlot() const
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty())
         return 0;
-    return indexOfTopLevelItem(selected.first()) + 1;
+    return selected.first()->data(IpColumn, kSlotRole).toInt();
 }
 
-void CheckerList::selectRow(int row)
+QString CheckerList::selectedMac() const
 {
-    if (QTreeWidgetItem* item = topLevelItem(row)) {
-        setCurrentItem(item);
-        item->setSelected(true);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->data(IpColumn, kMacRole).toString();
+}
+
+bool CheckerList::selectMac(const QString& mac)
+{
+    if (mac.isEmpty())
+        return false;
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [&mac](const QTreeWidgetItem* item) {
+        return item->data(IpColumn, kMacRole).toString() == mac;
+    });
+    if (found == m_rows.cend())
+        return false;
+    select(*found);
+    return true;
+}
+
+void CheckerList::selectFirstRow()
+{
+    select(topLevelItem(0));
+}
+
+void CheckerList::select(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    setCurrentItem(item);
+    item->setSelected(true);
+    scrollToItem(item);
+}
+
+void CheckerList::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && selectedSlot() != 0) {
+        event->accept();
+        emit rowEntered();
+        return;
     }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CheckerList::showFocus(bool focused)

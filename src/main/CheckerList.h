@@ -3,12 +3,18 @@
 #include "comm/DeviceTable.h"
 
 #include <QIcon>
+#include <QList>
 #include <QPalette>
 #include <QTreeWidget>
 
 // The main window's list of checkers (lvIP): a row for each checker of the
 // device table, in the table's order, with its state shown by an icon and
-// told in words to a screen reader. A refresh only ever widens its columns.
+// told in words, in its own column and to a screen reader. A click on a
+// column's header sorts the view by that column (addresses by their numbers),
+// a second click the other way, a third back to the table's order, which every
+// refresh restores; each row keeps the slot it shows, so the view's order
+// never changes which checker a command acts on. A refresh only ever widens
+// the columns. Enter on a row opens it; elsewhere it is the window's.
 class CheckerList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -18,32 +24,63 @@ public:
     static constexpr int kStateIconRole = Qt::UserRole;
     // Whether another row shows the same address.
     static constexpr int kSharedAddressRole = Qt::UserRole + 1;
+    // The slot of the device table that the row shows.
+    static constexpr int kSlotRole = Qt::UserRole + 2;
+    // The module's MAC, by which a checker is found again after a refresh.
+    static constexpr int kMacRole = Qt::UserRole + 3;
     // The 32x32 picture that a state icon is shrunk from.
     static QPixmap statePicture(int icon);
     // What the state icons mean, for a screen reader and the icons' tooltips.
     static QString stateText(int icon);
     // A row's whole state in words: its icon's meaning, and whether its address is shared.
     static QString stateText(int icon, bool sharedAddress);
+    // The same, short, as the state column shows it.
+    static QString stateWords(int icon, bool sharedAddress);
+    // The module's MAC (six decimal numbers) with the sticker's hex form beside
+    // it; any other text as it is.
+    static QString macText(const QString& mac);
     // The columns of the list; the first three are the program's own.
-    enum Column { IpColumn, ServerColumn, TypeColumn, MacColumn, ColumnCount };
+    enum Column { IpColumn, ServerColumn, TypeColumn, RouterColumn, StateColumn, MacColumn, ColumnCount };
 
     void applyRunTimeTexts();
     // The icons of the rows to come, shrunk from the window's 32x32 pictures.
     void setStateIcons(const QPixmap& notReachable, const QPixmap& settingsError);
-    void appendRow(const DeviceRow& row);
+    // The rows come in the table's order: the next one shows the next slot.
+    void clearRows();
+    void appendRow(const DeviceRow& row, const QString& router);
+    int rowsListed() const { return static_cast<int>(m_rows.size()); }
+    // `row` in the table's order: the row of slot row+1.
     void setRowType(int row, const QString& text);
 
-    // The slot of the device table that the selected row shows (row n is slot n+1); 0 when none.
+    // The slot of the device table that the selected row shows; 0 when none.
     int selectedSlot() const;
-    void selectRow(int row);
+    // The MAC of the selected row's checker; empty when none.
+    QString selectedMac() const;
+    // Selects the row of the checker with that MAC; false when none is listed.
+    bool selectMac(const QString& mac);
+    void selectFirstRow();
     // The selection is grey while the list does not have the keyboard focus.
     void showFocus(bool focused);
 
+signals:
+    // Enter on a selected row, which opens it as a double click does.
+    void rowEntered();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    void fitColumnToContents(int column, int row);
+    void fitColumnToContents(int column, QTreeWidgetItem* item);
+    void fitColumnsToWidestTexts();
+    void select(QTreeWidgetItem* item);
+    void sortByHeader(int column);
+    void showSortedRows();
     static void showState(QTreeWidgetItem* item);
 
     QIcon m_stateIcons[2];
     QIcon m_noStateIcon;
-    QPalette m_palettes[2]; // without the focus, with it
+    QPalette m_palettes[2];         // without the focus, with it
+    QList<QTreeWidgetItem*> m_rows; // in the table's order: m_rows[n] shows slot n+1
+    int m_sortColumn = -1;          // -1: the table's order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -16,10 +16,14 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -35,7 +39,11 @@ const char* const kNoRefreshOnReturn = "checkerconfNoRefreshOnReturn";
 constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
 constexpr int kButtonColumnX = 397;
+constexpr int kListWidth = 380;
 constexpr int kButtonRows[] = {24, 64, 104, 144, 184};
+// Rows the window opens with room for beyond those of its smallest size.
+constexpr int kMoreRows = 12;
+const QString kPlacementKey = QStringLiteral("MainWindow/geometry");
 
 QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 {
@@ -63,6 +71,23 @@ TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
     qApp->installEventFilter(this);
     // The call made while the window is created only applies the run-time texts.
     FormCreate();
+    resize(openingSize());
+}
+
+QSize TForm1::openingSize() const
+{
+    const int listWidth =
+        lvIP->header()->length() + lvIP->frameWidth() * 2 + lvIP->verticalScrollBar()->sizeHint().width();
+    const int rowHeight = lvIP->fontMetrics().height() + 4;
+    const QSize client =
+        centralWidget()->minimumSize() + QSize(std::max(0, listWidth - kListWidth), kMoreRows * rowHeight);
+    return {client.width(), client.height() + statusBar()->sizeHint().height()};
+}
+
+bool TForm1::rememberPlacementIn(std::unique_ptr<QSettings> settings)
+{
+    m_placement = std::move(settings);
+    return restoreGeometry(m_placement->value(kPlacementKey).toByteArray());
 }
 
 TForm1::~TForm1()
@@ -91,7 +116,7 @@ void TForm1::buildControls()
     Bevel1->setGeometry(0, 8, 505, 225);
 
     lvIP = new CheckerList(client);
-    lvIP->setGeometry(5, 16, 380, 209);
+    lvIP->setGeometry(5, 16, kListWidth, 209);
 
     bPobierzIP = makeButton(client, "bPobierzIP", kButtonColumnX, kButtonRows[0]);
     bPobierzIP->setDefault(true);
@@ -114,6 +139,7 @@ void TForm1::buildControls()
     connect(bUstaw, &QPushButton::clicked, this, &TForm1::bUstawClick);
     connect(bUstawWsz, &QPushButton::clicked, this, &TForm1::bUstawWszClick);
     connect(lvIP, &QTreeWidget::itemDoubleClicked, this, [this] { lvIPDblClick(); });
+    connect(lvIP, &CheckerList::rowEntered, this, &TForm1::lvIPDblClick);
 
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -148,7 +174,7 @@ void TForm1::layOutClient()
     const int dx = std::max(0, client.width() - kClientWidth - m_extraWidth);
     const int dy = std::max(0, client.height() - kClientHeight);
     Bevel1->setGeometry(0, 8, kClientWidth + m_extraWidth + dx, 225 + dy);
-    lvIP->setGeometry(5, 16, 380 + dx, 209 + dy);
+    lvIP->setGeometry(5, 16, kListWidth + dx, 209 + dy);
     const QList<QPushButton*> buttons{bPobierzIP, bZmienIP, Button2, bUstaw, bUstawWsz};
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->move(kButtonColumnX + dx, kButtonRows[i]);
@@ -189,7 +215,7 @@ bool TForm1::explainWithoutSelection(const QPushButton* command)
 {
     if (lvIP->selectedSlot() != 0)
         return false;
-    m_statusLine->askForSelection(command->text(), lvIP->topLevelItemCount() == 0);
+    m_statusLine->askForSelection(command->text(), lvIP->topLevelItemCount() == 0, refreshRunning());
     return true;
 }
 
@@ -211,10 +237,6 @@ void TForm1::Button2Click()
 
 void TForm1::bUstawClick()
 {
-    // Deliberately as the program has always done it: the caption is set even
-    // when nothing is selected, and a double click sets none, so the dialog
-    // then keeps whichever caption it last had.
-    Form2->setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     if (!explainWithoutSelection(bUstaw))
         lvIPDblClick();
 }
@@ -227,7 +249,6 @@ void TForm1::bUstawWszClick()
         m_reporter.showCommandMessage(*refusal);
         return;
     }
-    Form2->setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
     Form2->openForEveryChecker();
 }
 
@@ -265,10 +286,11 @@ void TForm1::repairModule(int slot)
         m_reporter.showCommandMessage(tibbo::ErrorText(code));
         return;
     }
-    const int row = slot - 1;
+    const QString mac = m_engine.Devices[slot].MAC;
     bPobierzIPClick();
-    lvIP->selectRow(row);
-    bUstawClick();
+    // Where the refresh lists it now; gone from the list, there is nothing to configure.
+    if (lvIP->selectMac(mac))
+        bUstawClick();
 }
 
 void TForm1::applyRunTimeTexts()
@@ -334,6 +356,9 @@ void TForm1::runRefresh()
 {
     // A new small-image list on every refresh.
     lvIP->setStateIcons(Image1->pixmap(), Image2->pixmap());
+    // The checker selected before the first of nested refreshes, which the last one selects again.
+    if (m_refreshesRunning == 0)
+        m_macToSelect = lvIP->selectedMac();
 
     bPobierzIP->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -348,7 +373,10 @@ void TForm1::runRefresh()
 
     lvIP->setEnabled(true);
     lvIP->setFocus();
-    lvIP->selectRow(0);
+    // A row chosen while the refresh was listing the shop wins.
+    const QString chosen = lvIP->selectedMac();
+    if (!lvIP->selectMac(chosen.isEmpty() ? m_macToSelect : chosen))
+        lvIP->selectFirstRow();
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
     m_statusLine->showListSummary(m_engine.ScanResult());
@@ -404,6 +432,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (m_placement)
+        m_placement->setValue(kPlacementKey, saveGeometry());
     m_engine.RestartAllAndClose();
     event->accept();
     // The window may close in the middle of a refresh's wait; the program

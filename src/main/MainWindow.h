@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class StatusLine;
 class TForm2;
 class TForm3;
@@ -13,15 +15,18 @@ class TForm5;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSettings;
 class QWindow;
 
 // Unit spr: the main window, with the list of checkers and the buttons that act
 // on them. It refreshes the list whenever it becomes active again from another
 // window of the program, so whatever a dialog changed shows at once. A main window to
 // assistive technology as well: the controls stand in its central widget.
+// A refresh keeps the selected checker selected, wherever it lists it.
 // A status line at its foot says what a refresh is doing and what it found,
-// and how the last job ended; the window can be enlarged beyond the size it
-// was made for, and the list grows with it.
+// and how the last job ended. The size it was made for is its smallest; it
+// opens wide enough for every column of the list and tall enough for more
+// rows, the list grows with it, and it can keep its size and place between runs.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -75,6 +80,10 @@ public:
     // Marks a box whose closing must not count as coming back from a window of the program.
     static void markTaskModal(QWidget* box);
 
+    // Keeps the window's size and place in `settings` when it closes, and
+    // takes them from there now; false when none were kept yet.
+    bool rememberPlacementIn(std::unique_ptr<QSettings> settings);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +101,8 @@ private:
     void fitButtonsToTexts();
     // The list and the frame grow with the window; the buttons keep to its right edge.
     void layOutClient();
+    // Every column of the list whole, and more rows than the smallest size shows.
+    QSize openingSize() const;
     // A command that does nothing without a selected checker says what it needs.
     bool explainWithoutSelection(const QPushButton* command);
     void showWhereTheFocusIs(QWidget* focused);
@@ -105,4 +116,6 @@ private:
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;
     int m_refreshesRunning = 0;
+    QString m_macToSelect; // by the refresh when it ends
+    std::unique_ptr<QSettings> m_placement;
 };

@@ -87,6 +87,10 @@ void StatusLine::showRefreshProgress(RefreshPhase phase, int number, int count)
 
 void StatusLine::showListSummary(const QList<CheckerRecord>& checkers)
 {
+    if (m_jobLineHints) {
+        m_jobLineHints = false;
+        setText(m_job, QString());
+    }
     if (checkers.isEmpty()) {
         setText(m_list, QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią "
                                        "i naciśnij „Odśwież listę”."));
@@ -113,17 +117,25 @@ void StatusLine::showListSummary(const QList<CheckerRecord>& checkers)
 
 void StatusLine::showJobProgress(int number, int count, const QString& ip)
 {
+    m_jobLineHints = false;
     setText(m_job, QStringLiteral("W toku: sprawdzarka %1 z %2 (%3)…").arg(number).arg(count).arg(ip));
 }
 
 void StatusLine::showJobEnded(const QString& summary)
 {
+    m_jobLineHints = false;
     setText(m_job, summary);
 }
 
-void StatusLine::askForSelection(const QString& command, bool listEmpty)
+void StatusLine::askForSelection(const QString& command, bool listEmpty, bool refreshRunning)
 {
-    if (listEmpty)
+    m_jobLineHints = true;
+    if (refreshRunning)
+        setText(m_job,
+                QStringLiteral("Trwa odświeżanie listy sprawdzarek: gdy się skończy, zaznacz sprawdzarkę "
+                               "i naciśnij „%1”.")
+                    .arg(command));
+    else if (listEmpty)
         setText(m_job, QStringLiteral("Lista sprawdzarek jest pusta: sprawdź połączenie z siecią "
                                       "i naciśnij „Odśwież listę”."));
     else

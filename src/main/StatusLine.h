@@ -25,8 +25,10 @@ public:
     // A job that goes through the checkers one by one is at checker `number` of `count`.
     void showJobProgress(int number, int count, const QString& ip);
     void showJobEnded(const QString& summary);
-    // What a command that acts on the selected checker needs, when none is selected.
-    void askForSelection(const QString& command, bool listEmpty);
+    // What a command that acts on the selected checker needs, when none is
+    // selected: the list emptied by a refresh that is still running only
+    // needs waiting for. Such a hint goes with the next summary of the list.
+    void askForSelection(const QString& command, bool listEmpty, bool refreshRunning);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -47,6 +49,7 @@ private:
     static constexpr int kBottom = 2;
     QList<QLabel*> m_labels;
     int m_lineHeight = 0;
-    Line m_list; // what the refresh does, then what the list holds
-    Line m_job;  // how the last job ended, or what a command needs
+    Line m_list;                 // what the refresh does, then what the list holds
+    Line m_job;                  // how the last job ended, or what a command needs
+    bool m_jobLineHints = false; // it says what a command needs, not how a job ended
 };

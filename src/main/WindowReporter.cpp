@@ -78,12 +78,14 @@ void WindowReporter::addressPhasesEnded(bool bothSucceeded)
 
 void WindowReporter::clearRows()
 {
-    m_window.lvIP->clear();
+    m_window.lvIP->clearRows();
 }
 
 void WindowReporter::appendRow(const DeviceRow& row)
 {
-    m_window.lvIP->appendRow(row);
+    // The rows come in the table's order, once the refresh has read the routers.
+    const int slot = m_window.lvIP->rowsListed() + 1;
+    m_window.lvIP->appendRow(row, slot <= kSlotCount ? m_window.engine().Devices[slot].RouterIP : QString());
 }
 
 void WindowReporter::setRowType(int row, const QString& text)

@@ -9,9 +9,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 void describe(QCommandLineParser& parser, LanOptions& lan)
@@ -85,9 +87,13 @@ int main(int argc, char* argv[])
     form.Form2->CommandLineParameters = parser.positionalArguments();
     if (auto simulatedComputer = lan.systemSettings())
         form.Form2->systemSettings = simulatedComputer;
-    form.adjustSize();
-    if (const QScreen* screen = form.screen())
+    const bool placed = form.rememberPlacementIn(std::make_unique<QSettings>(
+        QSettings::UserScope, QCoreApplication::applicationName(), QCoreApplication::applicationName()));
+    if (const QScreen* screen = form.screen(); screen && !placed) {
+        // No wider than the screen: a column may then need the scroll bar.
+        form.resize(form.size().boundedTo(screen->availableGeometry().size()));
         form.move(screen->availableGeometry().center() - form.rect().center());
+    }
     form.show();
     // Without a window manager nothing activates the window, and the first refresh waits for that.
     form.activateWindow();

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -37,9 +38,37 @@ inline QStringList tabWalk(int limit = 40)
     return names;
 }
 
+// The button of `window` whose caption, without its mnemonic's "&", is `title`.
+inline QAbstractButton* buttonTitled(QWidget* window, const QString& title)
+{
+    const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (button->isVisible() && QString(button->text()).remove(u'&') == title)
+            return button;
+    }
+    return nullptr;
+}
+
+// What a window that asks "Tak" or "Nie" says: a message box's text, or the
+// texts of a dialog's labels, one a line.
+inline QString questionText(QWidget* window)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        return box->text();
+    QStringList lines;
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        if (label->isVisible() && !label->text().isEmpty())
+            lines << label->text();
+    }
+    return lines.join(u'\n');
+}
+
 // Closes the next message box that opens (or every one, when told to keep
-// going), remembering the caption, text and owner window of the last. Stops
-// looking when it goes out of scope.
+// going), remembering the caption, text and owner window of the last. A
+// question ("Tak" or "Nie") on the way is no such box: it is answered in the
+// order of `answers` ("Tak" once they run out) and its text kept in
+// `questions`. Stops looking when it goes out of scope.
 struct BoxCloser {
     QString caption;
     QString text;
@@ -47,6 +76,8 @@ struct BoxCloser {
     bool seen = false;
     int closed = 0;
     bool keepGoing = false;
+    QStringList answers;
+    QStringList questions;
     std::unique_ptr<QTimer> poll;
 
     void arm()
@@ -55,8 +86,17 @@ struct BoxCloser {
         poll->setInterval(5);
         QObject::connect(poll.get(), &QTimer::timeout, poll.get(), [this] {
             // Like a user, answer the box only once it is up and has the focus.
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && QApplication::activeWindow() == box) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || QApplication::activeWindow() != modal)
+                return;
+            if (buttonTitled(modal, QStringLiteral("Tak"))) {
+                questions << questionText(modal);
+                const QString answer = answers.isEmpty() ? QStringLiteral("Tak") : answers.takeFirst();
+                buttonTitled(modal, answer)->click();
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box) {
                 caption = box->windowTitle();
                 text = box->text();
                 parent = box->parentWidget();

@@ -81,7 +81,8 @@ struct ProgressSample {
 // A two-line checker at 127.0.0.2 and a mode-capable one in three-line mode at
 // 127.0.0.3, found by a refresh, and the dialog over a stand-in main window.
 // Every message box that comes up is answered and goes into the trail, with
-// the writer's messages and the main window's refreshes, in order.
+// the writer's messages and the main window's refreshes, in order; a question
+// is answered with `answer`.
 struct Shop {
     TestLan lan;
     ShopReporter reporter;
@@ -95,7 +96,8 @@ struct Shop {
     qint64 offScreenBeforeRefreshMs = -1;
     int selectedSlot = 0;
     bool ready = false;
-    bool stuck = false; // the dialog never became active, or never closed
+    bool stuck = false;                     // the dialog never became active, or never closed
+    QString answer = QStringLiteral("Tak"); // to every question
 
     Shop()
     {
@@ -108,7 +110,10 @@ struct Shop {
         lan.addChecker(modeCapable);
         if (!lan.start())
             return;
-        engine = std::make_unique<Engine>(reporter, fastSettings(lan, 40));
+        EngineSettings settings = fastSettings(lan, 40);
+        // The computer of a loopback shop: a checker given another address leaves its reach.
+        settings.thisComputersNetworks = QStringList{QStringLiteral("127.0.0.1/255.0.0.0")};
+        engine = std::make_unique<Engine>(reporter, settings);
         engine->StartDiscovery();
         if (engine->QueryServerAddresses())
             engine->QueryRouterAddresses();
@@ -175,11 +180,7 @@ struct Shop {
     }
 
     // The main window's "Ustaw wszystkie".
-    void prepareGlobal()
-    {
-        dialog->setWindowTitle(kGlobalCaption);
-        dialog->fillForEveryChecker();
-    }
+    void prepareGlobal() { dialog->fillForEveryChecker(); }
 
     // Shows the dialog modally and runs `use` inside it once it is up. Returns
     // whether the dialog was still open after `use` (it is then cancelled).
@@ -217,8 +218,16 @@ struct Shop {
 
     void answerBox()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || QApplication::activeWindow() != box)
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || QApplication::activeWindow() != modal)
+            return;
+        if (buttonTitled(modal, QStringLiteral("Tak"))) {
+            trail << QStringLiteral("question: ") + questionText(modal);
+            buttonTitled(modal, answer)->click();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
             return;
         trail << QStringLiteral("box: ") + box->text();
         if (box->parentWidget() != dialog.get())
@@ -269,6 +278,8 @@ private slots:
     void globalValidation();
     void singleSave_data();
     void singleSave();
+    void singleSaveToAnotherNetworkAsksFirst_data();
+    void singleSaveToAnotherNetworkAsksFirst();
     void singleFailure_data();
     void singleFailure();
     void globalSave_data();
@@ -353,7 +364,6 @@ void TstConfigurationDialog::createdTextsAndLayout()
     QPixmap single, global;
     bool groupKept = false;
     shop.prepareSingle(kModeCapableMac);
-    d.setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
     shop.exec([&] { single = d.grab(); });
     shop.prepareGlobal();
     shop.exec([&] {
@@ -520,6 +530,15 @@ void TstConfigurationDialog::singleValidation_data()
                                      << QStringLiteral("Błędna maska podsieci");
     QTest::newRow("router before server")
         << ip << mask << zero << zero << QStringLiteral("Błędny numer IP routera");
+    // A new address for the checker is judged as "Zmień IP" judges it, before anything is asked.
+    QTest::newRow("new address: no checker's") << QStringLiteral("127.0.0.9") << mask << router << server
+                                               << QStringLiteral("Bad price checker's IP");
+    QTest::newRow("new address: the router the checkers name")
+        << QStringLiteral("10.9.9.254") << mask << router << server
+        << QStringLiteral("Adres 10.9.9.254 jest adresem routera sieci.");
+    QTest::newRow("new address: the server the checkers name")
+        << QStringLiteral("10.9.9.100") << mask << router << server
+        << QStringLiteral("Adres 10.9.9.100 jest adresem serwera sprawdzarek.");
     QTest::newRow("server all ones") << ip << mask << router << ones
                                      << QStringLiteral("Błędny numer IP serwera sprawdzarek");
 }
@@ -678,6 +697,45 @@ void TstConfigurationDialog::singleSave()
         if (i > 0)
             QVERIFY(shop.progress[i].value != shop.progress[i - 1].value);
     }
+}
+
+void TstConfigurationDialog::singleSaveToAnotherNetworkAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Nie") << false;
+    QTest::newRow("Tak") << true;
+}
+
+// A new address outside every network of this computer takes the checker out
+// of its reach: asked first; "Nie" sends nothing and leaves the dialog open.
+void TstConfigurationDialog::singleSaveToAnotherNetworkAsksFirst()
+{
+    QFETCH(bool, yes);
+    Shop shop;
+    QVERIFY(shop.ready);
+    TForm2& d = *shop.dialog;
+    shop.prepareSingle(kTwoLineMac);
+    d.mIPSpr->setText(QStringLiteral("10.20.30.40"));
+    shop.answer = yes ? QStringLiteral("Tak") : QStringLiteral("Nie");
+    bool cofnijShown = false;
+    const bool stillOpen = shop.exec([&] {
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        cofnijShown = d.Button2->isVisible();
+    });
+    QVERIFY(!shop.stuck);
+    QVERIFY(!shop.trail.isEmpty());
+    QCOMPARE(
+        shop.trail.first(),
+        QStringLiteral("question: Adres 10.20.30.40 leży poza sieciami tego komputera: sprawdzarka o tym "
+                       "adresie zniknie z jego sieci i z listy sprawdzarek.\nCzy mimo to nadać ten adres?"));
+    if (!yes) {
+        QCOMPARE(shop.trail.size(), 1);
+        QVERIFY(stillOpen);
+        QVERIFY(cofnijShown);
+        QVERIFY(shop.moduleReceived(kTwoLineMac).isEmpty());
+        return;
+    }
+    QVERIFY(shop.moduleReceived(kTwoLineMac).contains("A" + kTwoLineMac.toLatin1() + "//10.20.30.40"));
 }
 
 void TstConfigurationDialog::singleFailure_data()

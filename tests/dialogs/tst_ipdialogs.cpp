@@ -12,17 +12,25 @@
 // onto loopback with the same assignment by MAC, which reaches a checker
 // whatever its address. Since the moved checker falls silent, the dialogs tell
 // the technician after their refresh that it does not answer at its new address.
+// Most such addresses lie outside this computer's networks, so the dialogs ask
+// first whether to go on; the tests answer "Tak" unless the question is what
+// they are about.
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
 #include "comm/TibboProtocol.h"
+#include "config/AddressAssignment.h"
 #include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/NumberAllDialog.h"
+#include "dialogs/NumberingPreview.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
 
 using sim::AnswerRule;
 using sim::LogEntry;
@@ -51,8 +59,32 @@ AnswerRule onAssignment(const sim::CheckerConfig& c, const QByteArray& answer, i
     return {"A" + c.mac.toLatin1(), answer, times};
 }
 
-// This computer's address on the shop's cable, beside loopback.
+// This computer's address on the shop's cable, beside loopback, in a network
+// of 128 addresses; its default gateway; and the server (elsewhere) and the
+// router that the checkers of some tests name.
 const QString kThisComputer = QStringLiteral("192.168.77.9");
+const QString kThisComputersNetwork = kThisComputer + QStringLiteral("/255.255.255.128");
+const QString kGateway = QStringLiteral("192.168.77.1");
+const QString kServer = QStringLiteral("10.9.9.100");
+const QString kRouter = QStringLiteral("192.168.77.126");
+
+sim::CheckerConfig namingServerAndRouter(int lastOctet)
+{
+    sim::CheckerConfig c = checkerAt(lastOctet);
+    c.settings = {{"DI", kServer.toLatin1()}, {"GI", kRouter.toLatin1()}};
+    return c;
+}
+
+// What the list of a numbering's new addresses says around it.
+const QString kPreview =
+    QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\nCzy nadać te adresy?");
+
+QString leaving(const QString& ip)
+{
+    return QStringLiteral("Adres %1 leży poza sieciami tego komputera: sprawdzarka o tym adresie zniknie z "
+                          "jego sieci i z listy sprawdzarek.\nCzy mimo to nadać ten adres?")
+        .arg(ip);
+}
 
 QString notAnswering(const QString& mac, const QString& ip)
 {
@@ -89,6 +121,9 @@ struct Shop : LanFixture {
     {
         EngineSettings settings = engine->settings();
         settings.thisComputersAddresses = QStringList{QStringLiteral("127.0.0.1"), kThisComputer};
+        settings.thisComputersNetworks =
+            QStringList{QStringLiteral("127.0.0.1/255.0.0.0"), kThisComputersNetwork};
+        settings.thisComputersGateways = QStringList{kGateway};
         engine = std::make_unique<Engine>(reporter, settings);
         engine->RunDiscoveryCycle();
         // The acknowledgements of the type answers are still on their way.
@@ -182,6 +217,16 @@ TRIPEdit* addressField(AddressDialog& dialog)
         return form3->reIP;
     return static_cast<TForm5&>(dialog).IPPoczatkowe;
 }
+
+// Nothing sent and nothing refreshed: the dialog is open, back in the address, to be corrected.
+void leftToBeCorrected(const Shop& shop, AddressDialog& dialog)
+{
+    QVERIFY(shop.lan.log().isEmpty());
+    QCOMPARE(shop.refreshes, 0);
+    QVERIFY(dialog.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
+    QTRY_VERIFY(addressField(dialog)->field(1)->hasFocus());
+}
 } // namespace
 
 class TstIpDialogs : public QObject {
@@ -197,6 +242,8 @@ private slots:
     void refusedAddressSendsNothing();
     void cancelSendsNothing_data();
     void cancelSendsNothing();
+    void leavingThisComputersNetworksAsksFirst_data();
+    void leavingThisComputersNetworksAsksFirst();
 
     void changeIpAssignment_data();
     void changeIpAssignment();
@@ -206,6 +253,8 @@ private slots:
 
     void numberAllWalksTheTable_data();
     void numberAllWalksTheTable();
+    void numberAllShowsWhatItWillDoFirst_data();
+    void numberAllShowsWhatItWillDoFirst();
     void numberAllStopsAtTheFirstFailure();
     void numberAllWithAnEmptyTable();
     void numberAllNeverNumbersTheLastSlot();
@@ -222,9 +271,15 @@ void TstIpDialogs::runTimeTexts()
     QCOMPARE(form3.bZapisz->text(), QStringLiteral("Zapisz"));
     QVERIFY(form3.bZapisz->isDefault());
     QCOMPARE(form3.reIP->objectName(), QStringLiteral("reIP"));
-    form3.Label2->setText(QStringLiteral("0.36.119.40.17.2"));
+    form3.fillFor(QStringLiteral("127.0.0.2"), QStringLiteral("0.36.119.40.17.2"));
     form3.show();
-    QVERIFY(!form3.Label2->isVisible());
+    // Which checker is being changed shows above its address, to the eye and to a screen reader.
+    QVERIFY(form3.Label2->isVisible());
+    QCOMPARE(form3.Label2->text(), QStringLiteral("MAC: 0.36.119.40.17.2"));
+    QVERIFY(form3.Label2->geometry().bottom() < form3.reIP->y());
+    QAccessibleInterface* mac = QAccessible::queryAccessibleInterface(form3.Label2);
+    QCOMPARE(mac->role(), QAccessible::StaticText);
+    QCOMPARE(mac->text(QAccessible::Name), form3.Label2->text());
 
     TForm5 form5(*shop.engine, shop.access());
     QCOMPARE(form5.objectName(), QStringLiteral("Form5"));
@@ -241,8 +296,17 @@ void TstIpDialogs::everyTextIsWhole()
 {
     Shop shop({});
     TForm3 form3(*shop.engine, shop.access());
+    form3.fillFor(QStringLiteral("192.168.1.20"), QStringLiteral("0.36.119.10.10.20"));
     TForm5 form5(*shop.engine, shop.access());
-    for (QDialog* dialog : {static_cast<QDialog*>(&form3), static_cast<QDialog*>(&form5)}) {
+    // A numbering of a shop of thirty, from checkers where the factory and earlier jobs left them.
+    config::PlannedNumbering thirty;
+    for (int n = 1; n <= 30; ++n)
+        thirty.changes << config::AddressChange{QStringLiteral("0.36.119.10.10.%1").arg(n + 19),
+                                                QStringLiteral("192.168.%1.%2").arg(n % 3).arg(200 + n),
+                                                QStringLiteral("192.168.1.%1").arg(n + 19)};
+    NumberingPreview preview(thirty, nullptr);
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(&form3), static_cast<QDialog*>(&form5), static_cast<QDialog*>(&preview)}) {
         dialog->show();
         const QList<QWidget*> texts = dialog->findChildren<QWidget*>();
         for (QWidget* w : texts) {
@@ -261,11 +325,21 @@ void TstIpDialogs::everyTextIsWhole()
             QVERIFY2(metrics.height() <= w->height(), qPrintable(w->objectName()));
         }
     }
+    // The plan of the shop whole: every column, and every row of it without scrolling.
+    QTreeWidget* plan = preview.list();
+    QVERIFY(!plan->horizontalScrollBar()->isVisible());
+    QVERIFY(plan->header()->length() <= plan->viewport()->width());
+    QCOMPARE(plan->topLevelItemCount(), 30);
+    QVERIFY(plan->viewport()->height() >= 24 * plan->visualItemRect(plan->topLevelItem(0)).height());
+    for (QPushButton* button : preview.findChildren<QPushButton*>())
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
     // Pictures for the documentation on request, at the scaling the run was given.
     const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
     if (!pictures.isEmpty()) {
-        for (const auto& [dialog, name] : {std::pair<QDialog*, const char*>{&form3, "change-ip-dialog"},
-                                           std::pair<QDialog*, const char*>{&form5, "number-all-dialog"}}) {
+        for (const auto& [dialog, name] :
+             {std::pair<QDialog*, const char*>{&form3, "change-ip-dialog"},
+              std::pair<QDialog*, const char*>{&form5, "number-all-dialog"},
+              std::pair<QDialog*, const char*>{&preview, "number-all-preview"}}) {
             const QPixmap picture = dialog->grab();
             const int percent = qRound(picture.devicePixelRatio() * 100);
             QVERIFY(picture.save(QStringLiteral("%1/%2-%3.png").arg(pictures, name).arg(percent)));
@@ -352,6 +426,13 @@ void TstIpDialogs::refusedAddressSendsNothing_data()
     QTest::newRow("change IP: this computer's address, octal")
         << Which::ChangeIp << "192.168.77.011"
         << "Adres 192.168.77.011 jest adresem tego komputera.";
+    QTest::newRow("change IP: this computer's gateway")
+        << Which::ChangeIp << kGateway << "Adres 192.168.77.1 jest adresem bramy domyślnej tego komputera.";
+    QTest::newRow("change IP: the router a checker names")
+        << Which::ChangeIp << kRouter << "Adres 192.168.77.126 jest adresem routera sieci.";
+    // Refused at once, not asked about first, though outside this computer's networks.
+    QTest::newRow("change IP: the server a checker names")
+        << Which::ChangeIp << kServer << "Adres 10.9.9.100 jest adresem serwera sprawdzarek.";
     QTest::newRow("number all: first opening") << Which::NumberAll << "" << kBadStartingIp;
     QTest::newRow("number all: network address") << Which::NumberAll << "192.168.1.0" << kBadStartingIp;
 }
@@ -361,7 +442,7 @@ void TstIpDialogs::refusedAddressSendsNothing()
     QFETCH(Which, which);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    Shop shop({checkerAt(2)});
+    Shop shop({namingServerAndRouter(2)});
     auto dialog = shop.open(which);
     if (!typed.isEmpty())
         typeAddress(addressField(*dialog), typed);
@@ -370,13 +451,9 @@ void TstIpDialogs::refusedAddressSendsNothing()
     QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
     QVERIFY(box.seen);
     QCOMPARE(box.text, message);
+    QCOMPARE(box.questions, QStringList());
     QCOMPARE(box.parent.data(), static_cast<QWidget*>(dialog.get()));
-    QVERIFY(shop.lan.log().isEmpty());
-    QCOMPARE(shop.refreshes, 0);
-    QVERIFY(dialog->isVisible());
-    // Back in the address, to be corrected.
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
-    QTRY_VERIFY(addressField(*dialog)->field(1)->hasFocus());
+    leftToBeCorrected(shop, *dialog);
 }
 
 void TstIpDialogs::cancelSendsNothing_data()
@@ -441,6 +518,64 @@ void TstIpDialogs::cancelSendsNothing()
     } else {
         QVERIFY(paints > 0);
     }
+}
+
+void TstIpDialogs::leavingThisComputersNetworksAsksFirst_data()
+{
+    QTest::addColumn<Which>("which");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("change IP: Nie") << Which::ChangeIp << false;
+    QTest::newRow("change IP: Tak") << Which::ChangeIp << true;
+    QTest::newRow("number all: Nie") << Which::NumberAll << false;
+    QTest::newRow("number all: Tak") << Which::NumberAll << true;
+}
+
+// An address outside every network of this computer takes the checker out of
+// its reach: the dialog asks first. "Nie", Enter's answer, sends nothing and
+// leaves the address to be corrected; "Tak" gives it.
+void TstIpDialogs::leavingThisComputersNetworksAsksFirst()
+{
+    QFETCH(Which, which);
+    QFETCH(bool, yes);
+    const sim::CheckerConfig c = checkerAt(2);
+    Shop shop({c});
+    auto dialog = shop.open(which);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    const QString ip = QStringLiteral("10.20.30.40");
+    typeAddress(addressField(*dialog), ip);
+
+    QString question;
+    QPointer<QWidget> owner;
+    BoxCloser afterwards; // what follows a "Tak"
+    QTimer firstBox;
+    firstBox.setInterval(5);
+    QObject::connect(&firstBox, &QTimer::timeout, &firstBox, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QApplication::activeWindow() != box)
+            return;
+        firstBox.stop();
+        question = box->text();
+        owner = box->parentWidget();
+        afterwards.arm();
+        if (QAbstractButton* tak = buttonTitled(box, QStringLiteral("Tak")); tak && yes)
+            tak->click();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    firstBox.start();
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    QCOMPARE(question, leaving(ip));
+    QCOMPARE(owner.data(), static_cast<QWidget*>(dialog.get()));
+    if (yes) {
+        QCOMPARE(shop.assignmentsSent(), QList<QByteArray>{assignment(c.mac, ip)});
+        QCOMPARE(afterwards.text, notAnswering(c.mac, ip));
+        QCOMPARE(shop.refreshes, 1);
+        QVERIFY(!dialog->isVisible());
+        return;
+    }
+    leftToBeCorrected(shop, *dialog);
+    QCOMPARE(addressField(*dialog)->IPString(), ip);
 }
 
 void TstIpDialogs::changeIpAssignment_data()
@@ -599,29 +734,47 @@ void TstIpDialogs::numberAllWalksTheTable_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("given"); // in table order
+    QTest::addColumn<QString>("asked");     // the first address outside this computer's networks
     QTest::newRow("upwards in table order")
-        << "10.1.1.5" << QStringList{"10.1.1.5", "10.1.1.6", "10.1.1.7", "10.1.1.8"};
+        << "10.1.1.5" << QStringList{"10.1.1.5", "10.1.1.6", "10.1.1.7", "10.1.1.8"} << "10.1.1.5";
     // Past the subnet's broadcast and network addresses, which no checker can use.
     QTest::newRow("class C wraps past .255 and .0")
-        << "192.168.1.253" << QStringList{"192.168.1.253", "192.168.1.254", "192.168.1.1", "192.168.1.2"};
+        << "192.168.1.253" << QStringList{"192.168.1.253", "192.168.1.254", "192.168.1.1", "192.168.1.2"}
+        << "192.168.1.253";
     QTest::newRow("class B passes only the all-ones host")
-        << "172.16.255.254" << QStringList{"172.16.255.254", "172.16.255.0", "172.16.255.1", "172.16.255.2"};
+        << "172.16.255.254" << QStringList{"172.16.255.254", "172.16.255.0", "172.16.255.1", "172.16.255.2"}
+        << "172.16.255.254";
     QTest::newRow("class A passes only the all-zeros host")
-        << "10.0.0.254" << QStringList{"10.0.0.254", "10.0.0.255", "10.0.0.1", "10.0.0.2"};
+        << "10.0.0.254" << QStringList{"10.0.0.254", "10.0.0.255", "10.0.0.1", "10.0.0.2"} << "10.0.0.254";
     QTest::newRow("numbered as the platform formats it")
-        << "010.1.1.7" << QStringList{"8.1.1.7", "8.1.1.8", "8.1.1.9", "8.1.1.10"};
+        << "010.1.1.7" << QStringList{"8.1.1.7", "8.1.1.8", "8.1.1.9", "8.1.1.10"} << "8.1.1.7";
     // Past this computer's own address as well: a checker there would cut it off.
     QTest::newRow("passes over this computer's address")
-        << "192.168.77.8" << QStringList{"192.168.77.8", "192.168.77.10", "192.168.77.11", "192.168.77.12"};
+        << "192.168.77.8" << QStringList{"192.168.77.8", "192.168.77.10", "192.168.77.11", "192.168.77.12"}
+        << "";
     QTest::newRow("starts past this computer's address")
-        << "192.168.77.9" << QStringList{"192.168.77.10", "192.168.77.11", "192.168.77.12", "192.168.77.13"};
+        << "192.168.77.9" << QStringList{"192.168.77.10", "192.168.77.11", "192.168.77.12", "192.168.77.13"}
+        << "";
+    // Past the hosts the checkers name, and this computer's gateway: taking one would cut them off.
+    QTest::newRow("passes over the server the checkers name")
+        << "10.9.9.99" << QStringList{"10.9.9.99", "10.9.9.101", "10.9.9.102", "10.9.9.103"} << "10.9.9.99";
+    // Asked once, of the first address past the end of this computer's network.
+    QTest::newRow("passes over the router the checkers name")
+        << "192.168.77.125"
+        << QStringList{"192.168.77.125", "192.168.77.127", "192.168.77.128", "192.168.77.129"}
+        << "192.168.77.128";
+    QTest::newRow("passes over this computer's gateway")
+        << "192.168.77.254" << QStringList{"192.168.77.254", "192.168.77.2", "192.168.77.3", "192.168.77.4"}
+        << "192.168.77.254";
 }
 
 void TstIpDialogs::numberAllWalksTheTable()
 {
     QFETCH(QString, start);
     QFETCH(QStringList, given);
-    const QList<sim::CheckerConfig> checkers{checkerAt(2), checkerAt(3), checkerAt(4), checkerAt(5)};
+    QFETCH(QString, asked);
+    const QList<sim::CheckerConfig> checkers{namingServerAndRouter(2), namingServerAndRouter(3),
+                                             namingServerAndRouter(4), namingServerAndRouter(5)};
     Shop shop(checkers, 50);
     QStringList tableOrder;
     for (int slot = 1; slot <= 4; ++slot)
@@ -639,6 +792,7 @@ void TstIpDialogs::numberAllWalksTheTable()
         unanswered << notAnswering(tableOrder[i], given[i]);
         QCOMPARE(shop.lan.checkerByMac(tableOrder[i])->ip(), given[i]);
     }
+    QCOMPARE(box.questions, (asked.isEmpty() ? QStringList() : QStringList{leaving(asked)}) << kPreview);
     QCOMPARE(box.text, unanswered.join(QLatin1Char('\n')));
     QCOMPARE(shop.assignmentsSent(), expected);
     QVERIFY(shop.everyAssignmentBroadcast());
@@ -647,6 +801,82 @@ void TstIpDialogs::numberAllWalksTheTable()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QVERIFY(shop.listed().isEmpty()); // every checker left loopback
+}
+
+void TstIpDialogs::numberAllShowsWhatItWillDoFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Nie") << false;
+    QTest::newRow("Tak") << true;
+}
+
+// Before the first assignment, the dialog lists each checker with its present
+// and its new address, in the order they will be given. "Nie" (Esc) sends
+// nothing and leaves the starting address to be corrected.
+void TstIpDialogs::numberAllShowsWhatItWillDoFirst()
+{
+    QFETCH(bool, yes);
+    Shop shop({namingServerAndRouter(2), namingServerAndRouter(3), namingServerAndRouter(4)});
+    // Within this computer's network, passing over its own address.
+    const QStringList given{"192.168.77.8", "192.168.77.10", "192.168.77.11"};
+    QStringList planned;
+    QList<QByteArray> assignments;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const NumerIP& checker = shop.engine->Devices[slot];
+        planned << QStringList{QString::number(slot), checker.MAC, checker.IP, given[slot - 1]}.join(u'|');
+        assignments << assignment(checker.MAC, given[slot - 1]);
+    }
+    auto dialog = shop.open(Which::NumberAll);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog.get()));
+    typeAddress(addressField(*dialog), given.first());
+
+    QStringList shown, columns;
+    QString listName;
+    QPointer<QWidget> owner;
+    // The plan is read and answered; the box naming the checkers silent at their new addresses closed.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || QApplication::activeWindow() != modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        auto* preview = qobject_cast<NumberingPreview*>(modal);
+        if (!preview)
+            return;
+        QTreeWidget* list = preview->list();
+        for (int column = 0; column < list->columnCount(); ++column)
+            columns << list->headerItem()->text(column);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells << list->topLevelItem(row)->text(column);
+            shown << cells.join(u'|');
+        }
+        listName = QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name);
+        owner = preview->parentWidget();
+        if (yes)
+            buttonTitled(preview, QStringLiteral("Tak"))->click();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(dialog->bZapisz, Qt::LeftButton);
+
+    QCOMPARE(columns, (QStringList{"Lp.", "MAC", "Obecny adres IP", "Nowy adres IP"}));
+    QCOMPARE(shown, planned);
+    QCOMPARE(listName, QStringLiteral("Nowe adresy IP sprawdzarek"));
+    QCOMPARE(owner.data(), static_cast<QWidget*>(dialog.get()));
+    if (yes) {
+        QCOMPARE(shop.assignmentsSent(), assignments);
+        QCOMPARE(shop.refreshes, 1);
+        QVERIFY(!dialog->isVisible());
+        return;
+    }
+    leftToBeCorrected(shop, *dialog);
 }
 
 void TstIpDialogs::numberAllStopsAtTheFirstFailure()

@@ -11,6 +11,7 @@
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
+#include "dialogs/NumberingPreview.h"
 #include "main/MainWindow.h"
 #include "platform/SystemSettings.h"
 
@@ -69,7 +70,8 @@ void selectRow(QTreeWidget* list, const QString& ip)
 void doubleClickRow(QTreeWidget* list, const QString& ip)
 {
     selectRow(list, ip);
-    const QPoint where = list->visualItemRect(list->currentItem()).center();
+    // On the address: the row may be wider than the view.
+    const QPoint where(list->columnWidth(0) / 2, list->visualItemRect(list->currentItem()).center().y());
     // The view takes a double click only on the row its press went to.
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, where);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, where);
@@ -88,7 +90,10 @@ struct Shop {
             lan.addChecker(c);
         if (!lan.start())
             return;
-        form = std::make_unique<TForm1>(fastSettings(lan, replyTimeoutMs));
+        EngineSettings settings = fastSettings(lan, replyTimeoutMs);
+        // The computer of a loopback shop: a checker given another address leaves its reach.
+        settings.thisComputersNetworks = QStringList{QStringLiteral("127.0.0.1/255.0.0.0")};
+        form = std::make_unique<TForm1>(settings);
         form->show();
         ready = waitForList(checkers.size());
     }
@@ -128,7 +133,11 @@ private slots:
     void changeIpWithTheKeyboardAlone();
     void doubleClickConfiguresAReachableChecker();
     void ustawSetsTheCaptionFirst();
+    void everyWayToOneCheckerShowsItsCaption_data();
+    void everyWayToOneCheckerShowsItsCaption();
     void doubleClickOnAnUnreachableCheckerChangesItsAddress();
+    void refreshKeepsTheSelectedChecker_data();
+    void refreshKeepsTheSelectedChecker();
     void repairAnsweredNoSendsNothing();
     void repairAnsweredYesRestoresAndReopens();
     void globalSaveRefusedWhileACheckerIsUnreachable();
@@ -141,6 +150,8 @@ private slots:
     void statusLineTellsHowEachJobEnded();
     void commandWithoutACheckerSaysWhatToDo_data();
     void commandWithoutACheckerSaysWhatToDo();
+    void commandDuringARefreshSaysItRuns_data();
+    void commandDuringARefreshSaysItRuns();
     void numberingShowsItsProgress();
     void numberingOnTheBuiltInShopPassesOverThisComputer();
 };
@@ -167,7 +178,7 @@ void TstCommands::changeIpOpensTheDialogForTheSelectedChecker()
     QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QCOMPARE(address, QStringLiteral("127.0.0.2"));
-    QCOMPARE(mac, kMac2);
+    QCOMPARE(mac, "MAC: " + kMac2);
     QCOMPARE(echoesWhileOpen, 1); // preparing the dialog refreshed nothing
     // Coming back from the dialog refreshes the list; nothing was sent to the checker.
     QTRY_COMPARE(shop.echoes(), 2);
@@ -200,18 +211,25 @@ void TstCommands::changeIpWithTheKeyboardAlone_data()
     QTest::addColumn<int>("pressKey");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("boxes");
 
-    // Taken, and gone from loopback with it: the refresh afterwards does not
-    // find the checker at its new address, and the technician is told so.
+    // Off loopback, out of this computer's reach, which the dialog asks about
+    // first. Taken, and gone from loopback with it: the refresh afterwards does
+    // not find the checker at its new address, and the technician is told so.
     QTest::newRow("Space, address taken")
         << int(Qt::Key_Space) << "10\t20\t30\t40"
-        << "10.20.30.40"
-        << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.20.30.40.").arg(kMac2);
+        << "10.20.30.40" << true
+        << QStringList{
+               QStringLiteral("Adres 10.20.30.40 leży poza sieciami tego komputera: sprawdzarka o tym "
+                              "adresie zniknie z jego sieci i z listy sprawdzarek.\nCzy mimo to nadać "
+                              "ten adres?"),
+               QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.20.30.40.").arg(kMac2)};
     // The shop lives on loopback, and a 127.x address is no checker's. Three
     // digits move on to the next field by themselves.
-    QTest::newRow("Enter, address refused") << int(Qt::Key_Return) << "1270\t0\t9"
-                                            << "127.0.0.9" << QStringLiteral("Bad price checker's IP");
+    QTest::newRow("Enter, address refused")
+        << int(Qt::Key_Return) << "1270\t0\t9"
+        << "127.0.0.9" << false << QStringList{QStringLiteral("Bad price checker's IP")};
 }
 
 // From the main window to the new address and back, with no mouse: a row
@@ -221,8 +239,8 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     QFETCH(int, pressKey);
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QFETCH(QString, refusal);
-    const bool taken = refusal.startsWith(QStringLiteral("Sprawdzarka"));
+    QFETCH(bool, taken);
+    QFETCH(QStringList, boxes);
 
     Shop shop({checkerAt(2), checkerAt(3)});
     QVERIFY(shop.ready);
@@ -234,11 +252,25 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     typeToFocus(QStringLiteral("\t\t"));
     QCOMPARE(focusName(), QStringLiteral("Zmień IP"));
 
-    QString boxText, afterBox;
-    OnModal<QMessageBox> box([&](QMessageBox* b) {
-        boxText = b->text();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Each box answered from the keyboard: a question by the letter of "Tak", the others with Enter.
+    // A button pressed by its letter is seen pressed for a moment before it acts.
+    QStringList shown;
+    QPointer<QMessageBox> answered;
+    QTimer keyboard;
+    keyboard.setInterval(5);
+    QObject::connect(&keyboard, &QTimer::timeout, &keyboard, [&shown, &answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QApplication::activeWindow() != box || box == answered)
+            return;
+        answered = box;
+        shown << box->text();
+        if (box->button(QMessageBox::Yes))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
+    keyboard.start();
+    QString afterBox;
     QStringList heard;
     QString entered;
     OnModal<TForm3> user([&](TForm3* d) {
@@ -261,6 +293,7 @@ void TstCommands::changeIpWithTheKeyboardAlone()
 
     QCOMPARE(heard, (QStringList{"Nowy numer IP, oktet 1", "Nowy numer IP, oktet 4"}));
     QCOMPARE(entered, address);
+    QCOMPARE(shown, boxes);
     QList<QByteArray> assignments;
     for (const sim::LogEntry& e : shop.lan.log()) {
         if (e.direction == sim::LogEntry::Direction::Received && e.payload.startsWith('A')) {
@@ -269,13 +302,9 @@ void TstCommands::changeIpWithTheKeyboardAlone()
         }
     }
     if (taken) {
-        QVERIFY(box.done);
-        QCOMPARE(boxText, refusal);
         QVERIFY(assignments.contains("A" + kMac2.toLatin1() + "//10.20.30.40"));
         QCOMPARE(shop.lan.checkerByMac(kMac2)->ip(), QStringLiteral("10.20.30.40"));
     } else {
-        QVERIFY(box.done);
-        QCOMPARE(boxText, refusal);
         QCOMPARE(afterBox, QStringLiteral("Nowy numer IP, oktet 1"));
         QVERIFY(assignments.isEmpty());
     }
@@ -310,7 +339,7 @@ void TstCommands::doubleClickConfiguresAReachableChecker()
     });
     shop.doubleClick(QStringLiteral("127.0.0.3"));
     QTRY_VERIFY(user.done);
-    QCOMPARE(seen.caption, QStringLiteral("  Konfiguracja sprawdzarki cen")); // the double click sets none
+    QCOMPARE(seen.caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
     QCOMPARE(seen.mac, kMac3);
     QCOMPARE(seen.ip, QStringLiteral("127.0.0.3"));
     QCOMPARE(seen.server, QStringLiteral("10.9.9.100"));
@@ -347,6 +376,51 @@ void TstCommands::ustawSetsTheCaptionFirst()
     QVERIFY(!modeShown); // a two-line checker has no mode to choose
 }
 
+void TstCommands::everyWayToOneCheckerShowsItsCaption_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("Enter on the row") << "Enter";
+    QTest::newRow("Ustaw") << "Ustaw";
+}
+
+// The caption of "Ustaw wszystkie" never stays on the dialog opened for one checker.
+void TstCommands::everyWayToOneCheckerShowsItsCaption()
+{
+    QFETCH(QString, way);
+    Shop shop({configured(2), configured(3)});
+    QVERIFY(shop.ready);
+    QString globalCaption;
+    OnModal<TForm2> everyChecker([&](TForm2* d) {
+        globalCaption = d->windowTitle();
+        d->Button2->click();
+    });
+    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(everyChecker.done);
+    QCOMPARE(globalCaption, QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
+    QVERIFY(shop.waitForList(2));
+
+    QString caption, mac;
+    OnModal<TForm2> oneChecker([&](TForm2* d) {
+        caption = d->windowTitle();
+        mac = d->eMac->text();
+        d->Button2->click();
+    });
+    if (way == QStringLiteral("double click")) {
+        shop.doubleClick(QStringLiteral("127.0.0.3"));
+    } else if (way == QStringLiteral("Enter")) {
+        shop.select(QStringLiteral("127.0.0.3"));
+        QTRY_VERIFY(shop.form->lvIP->hasFocus());
+        QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
+    } else {
+        shop.select(QStringLiteral("127.0.0.3"));
+        QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+    }
+    QTRY_VERIFY(oneChecker.done);
+    QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
+    QCOMPARE(mac, kMac3);
+}
+
 void TstCommands::doubleClickOnAnUnreachableCheckerChangesItsAddress()
 {
     sim::CheckerConfig mute = checkerAt(2);
@@ -362,7 +436,65 @@ void TstCommands::doubleClickOnAnUnreachableCheckerChangesItsAddress()
     shop.doubleClick(QStringLiteral("127.0.0.2"));
     QTRY_VERIFY(user.done);
     QCOMPARE(address, QStringLiteral("127.0.0.2"));
-    QCOMPARE(mac, kMac2);
+    QCOMPARE(mac, "MAC: " + kMac2);
+}
+
+void TstCommands::refreshKeepsTheSelectedChecker_data()
+{
+    QTest::addColumn<QString>("chosen"); // empty: none
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("selected"); // after the refresh
+
+    // Listed lower once a checker at a higher address joins the shop.
+    QTest::newRow("moved down the list") << "127.0.0.2"
+                                         << "a checker joins"
+                                         << "127.0.0.2";
+    QTest::newRow("after a dialog") << "127.0.0.2"
+                                    << "Zmień IP, Cofnij"
+                                    << "127.0.0.2";
+    QTest::newRow("gone from the list") << "127.0.0.3"
+                                        << "it falls silent"
+                                        << "127.0.0.4";
+    QTest::newRow("none chosen") << ""
+                                 << ""
+                                 << "127.0.0.4";
+}
+
+// Whatever refreshed the list, the checker chosen before is chosen after,
+// wherever the list now shows it; the first row when it is gone or none was.
+void TstCommands::refreshKeepsTheSelectedChecker()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, selected);
+    Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)});
+    QVERIFY(shop.ready);
+    if (chosen.isEmpty())
+        shop.form->lvIP->clearSelection();
+    else
+        shop.select(chosen);
+    const int echoes = shop.echoes();
+    qsizetype rows = 3;
+    if (meanwhile == QStringLiteral("Zmień IP, Cofnij")) {
+        OnModal<TForm3> user([](TForm3* d) { d->bCofnij->click(); });
+        QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+        QTRY_VERIFY(user.done);
+    } else {
+        if (meanwhile == QStringLiteral("a checker joins")) {
+            shop.lan.addChecker(checkerAt(5));
+            rows = 4;
+        } else if (meanwhile == QStringLiteral("it falls silent")) {
+            shop.lan.checkerByMac(checkerAt(3).mac)->faults().silent = true;
+            rows = 2;
+        }
+        QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+    }
+    QTRY_VERIFY(shop.echoes() > echoes);
+    QVERIFY(shop.waitForList(rows));
+    const int slot = shop.form->lvIP->selectedSlot();
+    QVERIFY(slot != 0);
+    QCOMPARE(shop.form->engine().Devices[slot].IP, selected);
+    QCOMPARE(shop.form->lvIP->currentItem()->text(0), selected);
 }
 
 namespace {
@@ -599,13 +731,16 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     QTRY_COMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
     QVERIFY(listShows(addresses()));
 
-    // Zmień wszystkie IP: numbered from .100 in the list's order.
+    // Zmień wszystkie IP: numbered from .100 in the list's order, once its plan is agreed to.
+    OnModal<NumberingPreview> plan(
+        [](NumberingPreview* p) { buttonTitled(p, QStringLiteral("Tak"))->click(); });
     OnModal<TForm5> numberAll([](TForm5* d) {
         d->IPPoczatkowe->setIPString(QStringLiteral("192.168.1.100"));
         d->bZapisz->click();
     });
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     QTRY_VERIFY(numberAll.done);
+    QTRY_VERIFY(plan.done);
     QSet<QString> numbered;
     for (int host = 100; host <= 108; ++host)
         numbered << QStringLiteral("192.168.1.%1").arg(host);
@@ -678,7 +813,7 @@ QString jobLine(const TForm1& form)
 }
 
 // Answers whatever box the job puts up, as a technician who wants it done:
-// Yes to the repair, OK to every information box.
+// "Tak" to every question, OK to every information box.
 struct Technician {
     QTimer poll;
     QStringList boxes;
@@ -690,9 +825,12 @@ struct Technician {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || QApplication::activeWindow() != modal)
                 return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* yes = buttonTitled(modal, QStringLiteral("Tak"))) {
+                boxes << questionText(modal);
+                yes->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 boxes << box->text();
-                box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+                box->button(QMessageBox::Ok)->click();
             }
         });
         poll.start();
@@ -844,13 +982,56 @@ void TstCommands::commandWithoutACheckerSaysWhatToDo()
     QCOMPARE(shop.echoes(), echoes);
 }
 
+void TstCommands::commandDuringARefreshSaysItRuns_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("bZmienIP") << "bZmienIP"
+                              << "Zmień IP";
+    QTest::newRow("bUstaw") << "bUstaw"
+                            << "Ustaw";
+    QTest::newRow("bUstawWsz") << "bUstawWsz"
+                               << "Ustaw wszystkie";
+}
+
+// A refresh empties the list before it fills it again: a command pressed
+// meanwhile is told to wait for it, not that the list is empty; and once the
+// list is there, nothing on the status line says otherwise.
+void TstCommands::commandDuringARefreshSaysItRuns()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    Shop shop({checkerAt(2)});
+    QVERIFY(shop.ready);
+    QString duringRefresh;
+    bool refreshRunning = false;
+    QTimer::singleShot(0, shop.form.get(), [&] {
+        refreshRunning = shop.form->refreshRunning();
+        QTest::mouseClick(shop.form->findChild<QPushButton*>(button), Qt::LeftButton);
+        duringRefresh = jobLine(*shop.form);
+    });
+    QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+    QTRY_VERIFY(!duringRefresh.isEmpty());
+    QVERIFY(refreshRunning);
+    QCOMPARE(
+        duringRefresh,
+        QStringLiteral("Trwa odświeżanie listy sprawdzarek: gdy się skończy, zaznacz sprawdzarkę i naciśnij "
+                       "„%1”.")
+            .arg(caption));
+    QVERIFY(shop.waitForList(1));
+    QCOMPARE(shop.form->findChild<QLabel*>(QStringLiteral("listStatus"))->text(),
+             QStringLiteral("Sprawdzarek: 1"));
+    QCOMPARE(jobLine(*shop.form), QString());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
 // The numbering shows which checker it is at, "Zapisz" cannot start another
 // meanwhile, and the progress goes when the numbering is done.
 void TstCommands::numberingShowsItsProgress()
 {
     Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)}, 150);
     QVERIFY(shop.ready);
-    Technician technician; // closes the box naming the checkers silent at their new addresses
+    Technician technician; // agrees to the numbering, and closes the box naming the silent checkers
     QStringList seen, heardInMainWindow;
     bool saveEverEnabled = false;
     QSize idleSize, busySize;
@@ -899,7 +1080,10 @@ void TstCommands::numberingShowsItsProgress()
     QTRY_COMPARE(jobLine(*shop.form),
                  QStringLiteral("Ponumerowano 0 z 3 sprawdzarek; bez odpowiedzi pod nowym adresem: "
                                 "10.1.1.1, 10.1.1.2, 10.1.1.3"));
-    QTRY_COMPARE(technician.boxes.size(), 1);
+    // Asked first, as the numbering leaves this computer's network, then shown its plan.
+    QTRY_COMPARE(technician.boxes.size(), 3);
+    QVERIFY(technician.boxes[0].startsWith(QStringLiteral("Adres 10.1.1.1 leży poza sieciami")));
+    QVERIFY(technician.boxes[1].startsWith(QStringLiteral("Sprawdzarki otrzymają nowe adresy IP")));
 }
 
 // On the built-in shop's network a numbered checker answers at its new
@@ -942,7 +1126,10 @@ void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
         where << c->ip();
     QCOMPARE(where, numbered);
     QCOMPARE(jobLine(form), QStringLiteral("Ponumerowano 3 z 3 sprawdzarek: 192.168.1.3–192.168.1.5"));
-    QCOMPARE(technician.boxes, QStringList());
+    // Only the plan, agreed to: no address left this computer's network, and every checker answers.
+    QCOMPARE(technician.boxes,
+             QStringList{QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\n"
+                                        "Czy nadać te adresy?")});
 }
 
 QTEST_MAIN(TstCommands)

@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -90,6 +92,10 @@ private slots:
     void everyTextIsWhole();
     void statusLineAfterARefresh();
     void statusLineFollowsTheRefresh();
+    void columnsOfTheList();
+    void macShownWithTheStickersForm_data();
+    void macShownWithTheStickersForm();
+    void headerClickSortsTheViewOnly();
     void enlargedWindowGrowsTheList();
     void noCheckerLeavesHourglass();
     void controlsDuringRefresh();
@@ -100,6 +106,7 @@ private slots:
     void comingBackFromAnotherApplicationKeepsTheList();
     void boxOfTheRefreshItselfLetsItFinish();
     void refreshPressedDuringTypePhaseListsEachCheckerOnce();
+    void keepsItsSizeAndPlaceBetweenRuns();
     // Last: once the program has been told to end, no event loop runs again.
     void socketFailureEndsTheProgram();
 };
@@ -119,6 +126,9 @@ void TstMainWindow::runTimeTexts()
     QCOMPARE(header->text(0), QStringLiteral("IP sprawdzarki"));
     QCOMPARE(header->text(1), QStringLiteral("IP serwera"));
     QCOMPARE(header->text(2), QStringLiteral("Typ sprawdzarki"));
+    QCOMPARE(header->text(3), QStringLiteral("IP routera"));
+    QCOMPARE(header->text(4), QStringLiteral("Stan"));
+    QCOMPARE(header->text(5), QStringLiteral("MAC"));
     QCOMPARE(form.lvIP->columnWidth(2), 170);
     QVERIFY(!form.FirstActivation);
     QVERIFY(form.bPobierzIP->isDefault());
@@ -159,7 +169,9 @@ void TstMainWindow::keyboardWalk()
     QVERIFY(shop.form->bPobierzIP->isDefault());
     QTest::keyClick(shop.form->bPobierzIP, Qt::Key_Backtab);
     QCOMPARE(selectionColour(), focusedSelection);
-    // Enter in the list is the refresh, the window's default button.
+    // Enter on a row opens it; in the list with no row chosen it is the
+    // refresh, the window's default button.
+    shop.form->lvIP->clearSelection();
     QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
     QTRY_COMPARE(shop.echoRequests(), 2);
 }
@@ -242,8 +254,16 @@ void TstMainWindow::everyTextIsWhole()
     QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
 
+    // As it opens: every column whole, with room for more rows than at its smallest.
+    QHeaderView* header = form.lvIP->header();
+    QVERIFY(header->length() <= form.lvIP->viewport()->width());
+    QVERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
+    QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
+                 header->sectionSize(CheckerList::MacColumn),
+             header->length());
+    const int rowHeight = form.lvIP->visualItemRect(form.lvIP->topLevelItem(0)).height();
+    QVERIFY2(form.lvIP->viewport()->height() >= 20 * rowHeight, qPrintable(QString::number(rowHeight)));
     QWidget* client = form.centralWidget();
-    QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
     for (QPushButton* button : {form.bPobierzIP, form.bZmienIP, form.Button2, form.bUstaw, form.bUstawWsz}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
         QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
@@ -251,14 +271,8 @@ void TstMainWindow::everyTextIsWhole()
         QVERIFY(button->x() > form.lvIP->geometry().right());
         QCOMPARE(button->width(), form.bPobierzIP->width());
     }
-    // The specified places where the texts fit; the window grows with the buttons.
-    QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
-    QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
-    QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
-    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
     // A column holds its header and every text of its rows; the type column keeps
     // its width unless a type needs more.
-    QHeaderView* header = form.lvIP->header();
     for (int column = 0; column < CheckerList::ColumnCount; ++column) {
         const QString title = form.lvIP->headerItem()->text(column);
         QVERIFY2(header->sectionSizeHint(column) <= form.lvIP->columnWidth(column), qPrintable(title));
@@ -270,22 +284,6 @@ void TstMainWindow::everyTextIsWhole()
         }
     }
     QVERIFY(form.lvIP->columnWidth(2) >= 170);
-    // The status line's texts stand whole in the window of the smallest size.
-    for (const char* name : {"listStatus", "jobStatus"}) {
-        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
-        QVERIFY(line);
-        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
-                 qPrintable(line->text()));
-        QVERIFY2(line->fontMetrics().height() <= line->height(), name);
-    }
-
-    // Widened by what the columns need beyond the list's room, the window shows every column whole.
-    form.resize(form.size() + QSize(header->length() - form.lvIP->viewport()->width() + 2, 0));
-    QTRY_VERIFY(header->length() <= form.lvIP->viewport()->width());
-    QTRY_VERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
-    QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
-                 header->sectionSize(CheckerList::MacColumn),
-             header->length());
 
     const QPixmap picture = form.grab();
     QCOMPARE(picture.deviceIndependentSize().toSize(), form.size());
@@ -293,6 +291,23 @@ void TstMainWindow::everyTextIsWhole()
     if (!pictures.isEmpty()) {
         const int percent = qRound(picture.devicePixelRatio() * 100);
         QVERIFY(picture.save(pictures + QStringLiteral("/main-window-%1.png").arg(percent)));
+    }
+
+    // At its smallest, the places it was made with, where the texts fit; the window grows with the buttons.
+    form.resize(form.minimumSize());
+    QTRY_COMPARE(form.size(), form.minimumSize());
+    QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
+    QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
+    QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
+    QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
+    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
+    // The status line's texts stand whole in the window of the smallest size.
+    for (const char* name : {"listStatus", "jobStatus"}) {
+        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY(line);
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+                 qPrintable(line->text()));
+        QVERIFY2(line->fontMetrics().height() <= line->height(), name);
     }
 }
 
@@ -321,13 +336,16 @@ void TstMainWindow::statusLineAfterARefresh()
     for (int row = 0; row < 5; ++row) {
         QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
         macs << item->text(CheckerList::MacColumn);
-        QCOMPARE(item->text(CheckerList::MacColumn), form.engine().Devices[row + 1].MAC);
+        QVERIFY(item->text(CheckerList::MacColumn).startsWith(form.engine().Devices[row + 1].MAC + " ("));
         QVERIFY(form.lvIP->columnWidth(CheckerList::MacColumn) >
                 form.lvIP->fontMetrics().horizontalAdvance(item->text(CheckerList::MacColumn)));
     }
     macs.sort();
+    // The module's MAC, and the sticker's form of it.
     QCOMPARE(macs,
-             (QStringList{checkerAt(2).mac, checkerAt(3).mac, checkerAt(4).mac, checkerAt(5).mac, twin.mac}));
+             (QStringList{"0.36.119.40.17.2 (00:24:77:28:11:02)", "0.36.119.40.17.3 (00:24:77:28:11:03)",
+                          "0.36.119.40.17.4 (00:24:77:28:11:04)", "0.36.119.40.17.5 (00:24:77:28:11:05)",
+                          "0.36.119.40.17.9 (00:24:77:28:11:09)"}));
     // Rows 3 and 4 are the two at 127.0.0.2; the sort took one copy's reachability.
     QStringList shared;
     for (int row : {3, 4}) {
@@ -338,6 +356,10 @@ void TstMainWindow::statusLineAfterARefresh()
     shared.sort();
     QCOMPARE(shared, (QStringList{"Sprawdzarka nieosiągalna. Ten sam adres IP ma inna sprawdzarka",
                                   "Ten sam adres IP ma inna sprawdzarka"}));
+    QStringList sharedWords{form.lvIP->topLevelItem(3)->text(CheckerList::StateColumn),
+                            form.lvIP->topLevelItem(4)->text(CheckerList::StateColumn)};
+    sharedWords.sort();
+    QCOMPARE(sharedWords, (QStringList{"dostępna, wspólny adres IP", "nieosiągalna, wspólny adres IP"}));
     QCOMPARE(form.lvIP->topLevelItem(0)->toolTip(0), QString()); // 127.0.0.5, alone and reachable
 
     // To a screen reader: the window's status bar, whose lines it reads.
@@ -387,6 +409,112 @@ void TstMainWindow::statusLineFollowsTheRefresh()
     QCOMPARE(watcher.texts.first(), QStringLiteral("Wyszukiwanie sprawdzarek…"));
 }
 
+// Beside the program's three columns: the router each checker names, its
+// state in words, and its MAC.
+void TstMainWindow::columnsOfTheList()
+{
+    TestLan lan;
+    sim::CheckerConfig named = checkerAt(2);
+    named.settings = {{"DI", "10.9.9.100"}, {"GI", "10.9.9.254"}};
+    // The routers are read only when every checker answered with its server.
+    for (const auto& c : {named, erroneousAt(3), checkerAt(4)})
+        lan.addChecker(c);
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 3 && form.lvIP->isEnabled() &&
+                form.bPobierzIP->isEnabled());
+
+    QStringList rows;
+    for (int row = 0; row < 3; ++row) {
+        const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        rows << QStringList{item->text(CheckerList::IpColumn), item->text(CheckerList::ServerColumn),
+                            item->text(CheckerList::RouterColumn), item->text(CheckerList::StateColumn)}
+                    .join(u'|');
+    }
+    QCOMPARE(rows,
+             (QStringList{"127.0.0.4|0.0.0.1|0.0.0.1|dostępna", "127.0.0.3|0.0.0.1|0.0.0.1|błędne ustawienia",
+                          "127.0.0.2|10.9.9.100|10.9.9.254|dostępna"}));
+}
+
+void TstMainWindow::macShownWithTheStickersForm_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("six numbers") << "0.36.119.10.10.20"
+                                 << "0.36.119.10.10.20 (00:24:77:0A:0A:14)";
+    QTest::newRow("the largest") << "255.255.255.255.255.255"
+                                 << "255.255.255.255.255.255 (FF:FF:FF:FF:FF:FF)";
+    QTest::newRow("a number past 255") << "0.36.119.10.10.256"
+                                       << "0.36.119.10.10.256";
+    QTest::newRow("five numbers") << "0.36.119.10.10"
+                                  << "0.36.119.10.10";
+    QTest::newRow("a sign before a number") << "0.36.119.10.10.+2"
+                                            << "0.36.119.10.10.+2";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TstMainWindow::macShownWithTheStickersForm()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, shown);
+    QCOMPARE(CheckerList::macText(mac), shown);
+}
+
+// A click on a header sorts the view, addresses by their numbers; the rows
+// still stand for their own slots, so a command acts on the checker selected;
+// a refresh brings back the order it gives.
+void TstMainWindow::headerClickSortsTheViewOnly()
+{
+    TestLan lan;
+    for (int octet : {2, 10, 9, 3})
+        lan.addChecker(checkerAt(octet));
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    const auto idle = [&form] {
+        return form.lvIP->topLevelItemCount() == 4 && form.lvIP->isEnabled() && form.bPobierzIP->isEnabled();
+    };
+    QTRY_VERIFY(idle());
+    const auto shown = [&form] {
+        QStringList ips;
+        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
+            ips << form.lvIP->topLevelItem(row)->text(CheckerList::IpColumn).section(u'.', 3);
+        return ips.join(u' ');
+    };
+    const QString refreshOrder = QStringLiteral("10 9 3 2");
+    QCOMPARE(shown(), refreshOrder);
+    QHeaderView* header = form.lvIP->header();
+    const auto clickHeader = [header](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    };
+
+    clickHeader(CheckerList::IpColumn);
+    QCOMPARE(shown(), QStringLiteral("2 3 9 10")); // as text, 10 would come first
+    QVERIFY(header->isSortIndicatorShown());
+    clickHeader(CheckerList::IpColumn);
+    QCOMPARE(shown(), QStringLiteral("10 9 3 2"));
+    clickHeader(CheckerList::IpColumn);
+    QCOMPARE(shown(), refreshOrder);
+    QVERIFY(!header->isSortIndicatorShown());
+    clickHeader(CheckerList::MacColumn);
+    QCOMPARE(shown(), QStringLiteral("2 3 9 10"));
+
+    // The row the view shows last is the checker at .10, the table's first.
+    QTreeWidgetItem* last = form.lvIP->topLevelItem(3);
+    form.lvIP->setCurrentItem(last);
+    QCOMPARE(form.lvIP->selectedSlot(), 1);
+    QCOMPARE(form.engine().Devices[1].IP, QStringLiteral("127.0.0.10"));
+
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTRY_VERIFY(idle());
+    QCOMPARE(shown(), refreshOrder);
+    QVERIFY(!header->isSortIndicatorShown());
+}
+
 // The size the window was made for is its smallest; enlarged, the list takes
 // the room, the buttons keep to the right edge, and a column can be widened.
 void TstMainWindow::enlargedWindowGrowsTheList()
@@ -394,8 +522,10 @@ void TstMainWindow::enlargedWindowGrowsTheList()
     OneCheckerShown shop;
     QVERIFY(shop.ready);
     TForm1& form = *shop.form;
-    const QSize smallest = form.size();
-    QCOMPARE(form.minimumSize(), smallest);
+    const QSize smallest = form.minimumSize();
+    QVERIFY(form.width() > smallest.width() && form.height() > smallest.height()); // as it opens
+    form.resize(smallest);
+    QTRY_COMPARE(form.size(), smallest);
     QVERIFY(form.maximumWidth() > smallest.width() && form.maximumHeight() > smallest.height());
     const QRect list = form.lvIP->geometry();
     const QRect refresh = form.bPobierzIP->geometry();
@@ -589,6 +719,35 @@ void TstMainWindow::refreshPressedDuringTypePhaseListsEachCheckerOnce()
         QCOMPARE(form.lvIP->topLevelItem(row)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
     }
     QCOMPARE(form.lvIP->currentItem(), form.lvIP->topLevelItem(0));
+}
+
+// Where the window is told to keep them (the program gives it the user's
+// settings; here a file of the test's own), its size and place outlive it.
+void TstMainWindow::keepsItsSizeAndPlaceBetweenRuns()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("checkerconf.conf"));
+    TestLan lan;
+    QVERIFY(lan.start());
+    QRect placed;
+    {
+        TForm1 form(fastSettings(lan, 40));
+        QVERIFY(!form.rememberPlacementIn(std::make_unique<QSettings>(file, QSettings::IniFormat)));
+        form.show();
+        QTRY_VERIFY(form.isActiveWindow() && form.bPobierzIP->isEnabled());
+        form.resize(form.size() + QSize(120, 80));
+        form.move(40, 30);
+        QTRY_COMPARE(form.pos(), QPoint(40, 30));
+        placed = form.geometry();
+        form.close();
+        // The program's end that closing asks for finds no main loop here.
+        QCoreApplication::processEvents();
+    }
+    TForm1 again(fastSettings(lan, 40));
+    QVERIFY(again.rememberPlacementIn(std::make_unique<QSettings>(file, QSettings::IniFormat)));
+    again.show();
+    QTRY_COMPARE(again.geometry(), placed);
 }
 
 void TstMainWindow::socketFailureEndsTheProgram()
