@@ -6,6 +6,7 @@
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
+#include "dialogs/PasswordDialog.h"
 
 #include "config/ModuleRepair.h"
 #include "config/SaveRules.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -64,6 +66,7 @@ TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
+    buildMenu();
     createDialogs();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::onFocusWindowChanged);
     connect(qApp, &QApplication::focusChanged, this,
@@ -81,7 +84,8 @@ QSize TForm1::openingSize() const
     const int rowHeight = lvIP->fontMetrics().height() + 4;
     const QSize client =
         centralWidget()->minimumSize() + QSize(std::max(0, listWidth - kListWidth), kMoreRows * rowHeight);
-    return {client.width(), client.height() + statusBar()->sizeHint().height()};
+    return {client.width(),
+            client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height()};
 }
 
 bool TForm1::rememberPlacementIn(std::unique_ptr<QSettings> settings)
@@ -178,6 +182,27 @@ void TForm1::layOutClient()
     const QList<QPushButton*> buttons{bPobierzIP, bZmienIP, Button2, bUstaw, bUstawWsz};
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->move(kButtonColumnX + dx, kButtonRows[i]);
+}
+
+// The commands beyond the five buttons.
+void TForm1::buildMenu()
+{
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    tools->setObjectName(QStringLiteral("menuTools"));
+    QAction* password = tools->addAction(QStringLiteral("&Hasło modułów…"), this, &TForm1::askModulePassword);
+    password->setObjectName(QStringLiteral("actionModulePassword"));
+    password->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+}
+
+void TForm1::askModulePassword()
+{
+    PasswordDialog dialog(this);
+    // Its closing refreshes the list only when a password was given, below.
+    markTaskModal(&dialog);
+    if (!dialog.ask())
+        return;
+    m_engine.SetModulePassword(dialog.password());
+    bPobierzIPClick();
 }
 
 void TForm1::createDialogs()
@@ -379,7 +404,8 @@ void TForm1::runRefresh()
         lvIP->selectFirstRow();
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
-    m_statusLine->showListSummary(m_engine.ScanResult());
+    m_statusLine->showListSummary(m_engine.ScanResult(),
+                                  static_cast<int>(m_engine.ModulesDenyingPassword().size()));
 }
 
 void TForm1::markTaskModal(QWidget* box)

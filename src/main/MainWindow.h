@@ -92,6 +92,9 @@ protected:
 
 private:
     void createDialogs();
+    void buildMenu();
+    // "Hasło modułów…": the password kept for this run; OK refreshes the list with it.
+    void askModulePassword();
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);

@@ -85,7 +85,7 @@ void StatusLine::showRefreshProgress(RefreshPhase phase, int number, int count)
     }
 }
 
-void StatusLine::showListSummary(const QList<CheckerRecord>& checkers)
+void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int refusedPassword)
 {
     if (m_jobLineHints) {
         m_jobLineHints = false;
@@ -112,6 +112,8 @@ void StatusLine::showListSummary(const QList<CheckerRecord>& checkers)
         summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
     if (!shared.isEmpty())
         summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
+    if (refusedPassword > 0)
+        summary += QStringLiteral("; hasło modułów odrzuconych: %1").arg(refusedPassword);
     setText(m_list, summary);
 }
 

@@ -21,7 +21,8 @@ public:
     explicit StatusLine(QStatusBar* bar);
 
     void showRefreshProgress(RefreshPhase phase, int number, int count);
-    void showListSummary(const QList<CheckerRecord>& checkers);
+    // `refusedPassword`: modules that denied the run's module password too.
+    void showListSummary(const QList<CheckerRecord>& checkers, int refusedPassword = 0);
     // A job that goes through the checkers one by one is at checker `number` of `count`.
     void showJobProgress(int number, int count, const QString& ip);
     void showJobEnded(const QString& summary);

@@ -1138,7 +1138,7 @@ void TstCli::modulePasswordSources()
 // only through a file, and an empty first line keeps the one in use.
 void TstCli::configureKeepsOrChangesTheModulePassword_data()
 {
-    QTest::addColumn<QStringList>("target"); // ADRES or --all, and what is written
+    QTest::addColumn<QStringList>("target");     // ADRES or --all, and what is written
     QTest::addColumn<QByteArray>("newPassword"); // null: no --new-password-file
     QTest::addColumn<QByteArray>("kept");
 

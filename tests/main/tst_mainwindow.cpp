@@ -4,6 +4,7 @@
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
+#include "dialogs/PasswordDialog.h"
 #include "main/MainWindow.h"
 
 #include <QAccessible>
@@ -11,6 +12,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -91,6 +94,8 @@ private slots:
     void firstActivationListsEveryChecker();
     void everyTextIsWhole();
     void statusLineAfterARefresh();
+    void modulePasswordFromTheMenu_data();
+    void modulePasswordFromTheMenu();
     void statusLineFollowsTheRefresh();
     void columnsOfTheList();
     void macShownWithTheStickersForm_data();
@@ -296,7 +301,8 @@ void TstMainWindow::everyTextIsWhole()
     // At its smallest, the places it was made with, where the texts fit; the window grows with the buttons.
     form.resize(form.minimumSize());
     QTRY_COMPARE(form.size(), form.minimumSize());
-    QCOMPARE(client->geometry(), QRect(QPoint(0, 0), QSize(form.width(), 253)));
+    // Under the menu of the commands beyond the buttons.
+    QCOMPARE(client->geometry(), QRect(QPoint(0, form.menuBar()->height()), QSize(form.width(), 253)));
     QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
     QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
     QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
@@ -313,6 +319,68 @@ void TstMainWindow::everyTextIsWhole()
 
 // Checkers of every kind: what the list holds is summed up under it, a row
 // tells its MAC, and two checkers at one address say so in their state.
+// "Hasło modułów…" (Ctrl+H): the password typed is kept for the run and the
+// list is read again with it; the protected module is then listed with its
+// values, and the status line counts the modules that refuse the password.
+void TstMainWindow::modulePasswordFromTheMenu_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("the module's password") << "tajne" << true << "Sprawdzarek: 2";
+    QTest::newRow("a wrong one") << "inne" << false
+                                 << "Sprawdzarek: 2; nieosiągalnych: 1; hasło modułów odrzuconych: 1";
+}
+
+void TstMainWindow::modulePasswordFromTheMenu()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, reached);
+    QFETCH(QString, summary);
+    TestLan lan;
+    sim::CheckerConfig locked = checkerAt(3);
+    locked.password = "tajne";
+    locked.settings["DI"] = "10.0.0.100";
+    lan.addChecker(checkerAt(2));
+    lan.addChecker(locked);
+    QVERIFY(lan.start());
+    // Each refresh that meets the protected module without its password says so in a box.
+    BoxCloser denials;
+    denials.keepGoing = true;
+    denials.arm();
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QVERIFY(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn).isEmpty());
+
+    // Answered as a user would, once it is up.
+    QString caption;
+    QTimer answer;
+    answer.setInterval(5);
+    connect(&answer, &QTimer::timeout, &form, [&] {
+        auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        caption = dialog->windowTitle();
+        dialog->passwordField()->insert(typed);
+        QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+    });
+    answer.start();
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_H));
+    QTRY_COMPARE(caption, QStringLiteral("Hasło modułów"));
+
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QCOMPARE(form.lvIP->topLevelItem(0)->text(CheckerList::IpColumn), QStringLiteral("127.0.0.3"));
+    QCOMPARE(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn),
+             reached ? QStringLiteral("10.0.0.100") : QString());
+    QCOMPARE(statusLine(form, "listStatus"), summary);
+    QCOMPARE(denials.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
+    QVERIFY(!statusLine(form, "listStatus").contains(typed) && !form.windowTitle().contains(typed));
+}
+
 void TstMainWindow::statusLineAfterARefresh()
 {
     TestLan lan;
@@ -537,7 +605,8 @@ void TstMainWindow::enlargedWindowGrowsTheList()
     QCOMPARE(form.bUstawWsz->x(), form.bPobierzIP->x());
     QVERIFY(form.Bevel1->geometry().contains(form.lvIP->geometry()));
     QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
-    QCOMPARE(form.centralWidget()->height() + form.statusBar()->height(), form.height());
+    QCOMPARE(form.menuBar()->height() + form.centralWidget()->height() + form.statusBar()->height(),
+             form.height());
 
     // The column border dragged: the type column widens and stays so.
     QHeaderView* header = form.lvIP->header();
