@@ -1,10 +1,10 @@
 #include "Records.h"
 
 #include "Command.h"
-#include "Mac.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
+#include "config/MacForms.h"
 
 namespace cli {
 
@@ -59,7 +59,7 @@ Record checkerRecord(const QString& ip, const QString& mac)
 {
     Record record;
     record.setIfAny(QStringLiteral("ip"), ip).setIfAny(QStringLiteral("mac"), mac);
-    if (const std::optional<QString> hex = colonHexMac(mac))
+    if (const std::optional<QString> hex = config::colonHexMac(mac))
         record.set(QStringLiteral("mac_hex"), *hex);
     else
         record.setNothing(QStringLiteral("mac_hex"));

@@ -1,9 +1,9 @@
 #include "SetIpCommand.h"
 
-#include "Mac.h"
 #include "Records.h"
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
+#include "config/MacForms.h"
 
 namespace cli {
 
@@ -37,7 +37,7 @@ SetIpCommand::SetIpCommand()
 int SetIpCommand::run(Context& context) const
 {
     const QString& macText = context.arguments()[0];
-    const std::optional<QString> mac = parseMac(macText);
+    const std::optional<QString> mac = config::parseMac(macText);
     if (!mac)
         return context.usage(
             QStringLiteral("Nieprawidłowy MAC: %1 (sześć liczb od 0 do 255 rozdzielonych kropkami "

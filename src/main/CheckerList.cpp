@@ -1,5 +1,7 @@
 #include "CheckerList.h"
 
+#include "config/MacForms.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -159,13 +161,8 @@ QString CheckerList::stateWords(int icon, bool sharedAddress)
 
 QString CheckerList::macText(const QString& mac)
 {
-    const std::optional<quint64> value = dottedNumbers(mac, 6);
-    if (!value)
-        return mac;
-    QStringList octets;
-    for (int shift = 40; shift >= 0; shift -= 8)
-        octets << QStringLiteral("%1").arg((*value >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("%1 (%2)").arg(mac, octets.join(QLatin1Char(':')));
+    const std::optional<QString> sticker = config::colonHexMac(mac);
+    return sticker ? QStringLiteral("%1 (%2)").arg(mac, *sticker) : mac;
 }
 
 void CheckerList::applyRunTimeTexts()

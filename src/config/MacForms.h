@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace cli {
+namespace config {
 
 // A MAC as the technician may type it: six decimal numbers of 0 to 255 with
 // dots (as the modules give it), or six pairs of hex digits with colons or
@@ -16,4 +16,4 @@ std::optional<QString> parseMac(const QString& text);
 // Nothing when the text is not six decimal numbers of 0 to 255.
 std::optional<QString> colonHexMac(const QString& dotted);
 
-} // namespace cli
+} // namespace config

@@ -1,11 +1,11 @@
-#include "Mac.h"
+#include "MacForms.h"
 
 #include <QList>
 #include <QRegularExpression>
 
 #include <algorithm>
 
-namespace cli {
+namespace config {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::optional<QString> colonHexMac(const QString& dotted)
     return parts.join(QLatin1Char(':'));
 }
 
-} // namespace cli
+} // namespace config
