@@ -263,8 +263,8 @@ QList<CheckerConfig> plainShop(int count, const QString& firstAddress)
 
 QList<CheckerConfig> demoShop(const QString& firstAddress)
 {
-    const QStringList at = consecutiveAddresses(firstAddress, 8);
-    if (at.size() < 8)
+    const QStringList at = consecutiveAddresses(firstAddress, 9);
+    if (at.size() < 9)
         return {};
     QList<CheckerConfig> shop;
     // The pair sharing an address gets the lowest one: the list is sorted with
@@ -285,7 +285,11 @@ QList<CheckerConfig> demoShop(const QString& firstAddress)
     erroneous.settingsError = true;
     CheckerConfig silentOnFrames = twoLineChecker(macNumber(1, 7), at[7]);
     silentOnFrames.faults.silentOnFrames = true;
-    shop << twoLineMode << threeLineMode << erroneous << silentOnFrames;
+    // A careful shop's checker: its module denies every login but its own password's.
+    CheckerConfig protectedModule = twoLineChecker(macNumber(1, 10), at[8]);
+    protectedModule.password = kDemoShopPassword;
+    protectedModule.settings = shop[2].settings;
+    shop << twoLineMode << threeLineMode << erroneous << silentOnFrames << protectedModule;
     return shop;
 }
 

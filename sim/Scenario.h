@@ -16,8 +16,9 @@ QList<CheckerConfig> parseScenario(const QByteArray& json, QString* error);
 // count two-line checkers with distinct MACs at consecutive addresses.
 QList<CheckerConfig> plainShop(int count, const QString& firstAddress = QStringLiteral("127.0.0.2"));
 // A mixed shop to try the tool with: two-line checkers, a mode-capable one in
-// each mode, one with erroneous settings, one silent on frames and two that
-// share an address.
+// each mode, one with erroneous settings, one silent on frames, two that
+// share an address and one protected by kDemoShopPassword.
+inline constexpr char kDemoShopPassword[] = "sklep24";
 QList<CheckerConfig> demoShop(const QString& firstAddress = QStringLiteral("127.0.0.2"));
 
 // count host addresses from first upwards, leaving out those ending in .0 or

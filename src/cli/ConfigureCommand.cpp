@@ -229,13 +229,10 @@ int ConfigureCommand::run(Context& context) const
         return context.usage(passwordRefusal);
     if (newPassword && newPassword->isEmpty())
         newPassword.reset();
-    // With --all a new password alone is something to write, too.
-    const bool anyAddress = context.isSet("server") || context.isSet("mask") || context.isSet("router");
     if (const std::optional<QString> refusal =
-            every && (anyAddress || !newPassword)
-                ? config::GlobalSaveRefusal(context.valueOf("server"), context.valueOf("mask"),
-                                            context.valueOf("router"))
-                : std::nullopt)
+            every ? config::GlobalSaveRefusal(context.valueOf("server"), context.valueOf("mask"),
+                                              context.valueOf("router"), newPassword.has_value())
+                  : std::nullopt)
         return context.usage(*refusal);
     const std::optional<QString> newIp = context.valueOf("new-ip");
     if (const std::optional<QString> refusal = config::TypedAddressesRefusal(

@@ -79,8 +79,9 @@ public:
     // The password the module at `ip` was last logged in with: the run's
     // password for a protected module, else the empty one.
     QString PasswordInUse(const QString& ip) const;
-    // Modules that denied the empty login and the run's password too, by address,
-    // since the password was last set.
+    // Modules that denied the login, by address, since the password was last
+    // set: the empty login and the run's password too, or, with no password
+    // given, the empty one.
     const QSet<QString>& ModulesDenyingPassword() const { return m_denyingPassword; }
     int AssignIpByMac(const QString& newIp, const QString& mac, int repeats);
     int ReadDestinationIp(QString& value, const QString& ip, int repeats);

@@ -45,8 +45,14 @@ void Engine::SetModulePassword(const QString& password)
 
 int Engine::LogIn(const QString& ip, int tries, bool stepProgress)
 {
-    if (!HasModulePassword())
-        return SendTibboCommand(ip, tibbo::loginCommand(), tries, stepProgress);
+    if (!HasModulePassword()) {
+        const int login = SendTibboCommand(ip, tibbo::loginCommand(), tries, stepProgress);
+        if (login == tibbo::kAccessDenied)
+            m_denyingPassword.insert(ip);
+        else if (login == tibbo::kSuccess)
+            m_denyingPassword.remove(ip);
+        return login;
+    }
     if (m_protected.contains(ip))
         return SendTibboCommand(ip, tibbo::loginCommand(m_modulePassword), tries, stepProgress);
     // A denial of the empty password is the module's answer, not a lost datagram: the password follows.

@@ -11,11 +11,12 @@ std::optional<QString> ModulePasswordRefusal(const QString& password)
     if (password.size() > kMaxModulePasswordLength)
         return QStringLiteral("Hasło modułu może mieć najwyżej %1 znaków.").arg(kMaxModulePasswordLength);
     const bool usable = std::all_of(password.begin(), password.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() <= 0xFF && c.unicode() != 0x7F && c != u'/';
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'/';
     });
     if (!usable)
         return QStringLiteral(
-            "Hasło modułu może zawierać tylko litery, cyfry i znaki drukowalne, bez \"/\".");
+            "Hasło modułu może zawierać tylko litery bez polskich znaków, cyfry i znaki drukowalne ASCII, "
+            "bez \"/\".");
     return std::nullopt;
 }
 

@@ -12,8 +12,9 @@ namespace config {
 inline constexpr int kMaxModulePasswordLength = 8;
 
 // Why a module cannot be given or logged in with `password`: too long, or a
-// character that is not a printable one of the modules' single-byte set, or
-// "/", which would cut the address assignment's fields apart. Nothing when it
+// character that is not printable ASCII (a module compares bytes, and another
+// computer's code page would give a Polish letter other bytes), or "/", which
+// would cut the address assignment's fields apart. Nothing when it
 // can be used; the empty password (the modules' factory one) always can.
 std::optional<QString> ModulePasswordRefusal(const QString& password);
 

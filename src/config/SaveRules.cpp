@@ -49,11 +49,11 @@ std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask,
 
 std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
                                          const std::optional<QString>& mask,
-                                         const std::optional<QString>& router)
+                                         const std::optional<QString>& router, bool newPassword)
 {
     if (server.value_or(QString()).isEmpty() && mask.value_or(QString()).isEmpty() &&
         router.value_or(QString()).isEmpty())
-        return QStringLiteral("Brak danych do zapisania");
+        return newPassword ? std::nullopt : std::optional<QString>(QStringLiteral("Brak danych do zapisania"));
     const QString none;
     return firstRefusal({
         {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", IsContiguousMask},

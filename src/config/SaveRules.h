@@ -24,10 +24,11 @@ bool IsTypedHostAddress(const QString& text);
 std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,
                                          const QString& server);
 
-// Every checker: an address that is not to change is nothing; at least one must be given.
+// Every checker: an address that is not to change is nothing; at least one
+// must be given, unless a new module password is to be written.
 std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
                                          const std::optional<QString>& mask,
-                                         const std::optional<QString>& router);
+                                         const std::optional<QString>& router, bool newPassword = false);
 
 // The addresses a technician gives as text, as on the command line, where no
 // address field shows how a short or octal form was read: each one given must

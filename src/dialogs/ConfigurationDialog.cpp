@@ -5,6 +5,7 @@
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
 #include "config/LocalNetwork.h"
+#include "config/ModulePassword.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr int kBevelWidth = 393;
 constexpr int kBevelHeight = 289;
+constexpr int kPasswordRowHeight = 32; // below the buttons, so that every other control keeps its place
 constexpr int kFieldColumn = 197; // left edge of the edits beside the labels
 constexpr int kLabelGap = 6;
 constexpr int kMargin = 9; // between the rightmost control and the dialog's edge
@@ -133,6 +135,14 @@ void TForm2::buildControls()
     pbZapis->setTextVisible(false);
     m_progressPainter = new controls::FramePainter(pbZapis);
 
+    // Made before the buttons: Tab reaches it after the mode and before "Cofnij".
+    lNoweHaslo = place<QLabel>(this, "lNoweHaslo", 45, kBevelHeight + 6);
+    lNoweHaslo->setFont(large);
+    eNoweHaslo = place<QLineEdit>(this, "eNoweHaslo", kFieldColumn, kBevelHeight + 4);
+    eNoweHaslo->resize(120, 22);
+    eNoweHaslo->setEchoMode(QLineEdit::Password);
+    eNoweHaslo->setMaxLength(config::kMaxModulePasswordLength);
+
     Button2 = place<QPushButton>(this, "Button2", 61, 256);
     Button2->resize(105, 25);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
@@ -157,6 +167,8 @@ void TForm2::FormCreate()
     m_rgTrybItems->button(0)->setText(QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     m_rgTrybItems->button(1)->setText(QStringLiteral("KTM (tryb 2-liniowy)"));
     setRgTrybItemIndex(-1);
+    lNoweHaslo->setText(QStringLiteral("Nowe hasło modułu"));
+    eNoweHaslo->setPlaceholderText(QStringLiteral("bez zmiany"));
     Button2->setText(QStringLiteral("Cofnij"));
     Button1->setText(QStringLiteral("Zapisz"));
     pbZapis->hide();
@@ -180,6 +192,9 @@ void TForm2::nameControls()
         edit->setAccessibleAddressName(label->text());
         box->setAccessibleDescription(label->text());
     }
+    lNoweHaslo->setBuddy(eNoweHaslo);
+    eNoweHaslo->setAccessibleName(lNoweHaslo->text());
+    eNoweHaslo->setAccessibleDescription(QStringLiteral("Puste: każdy moduł zachowuje swoje hasło"));
     rgTryb->setAccessibleName(Label9->text());
     pbZapis->setAccessibleName(QStringLiteral("Postęp zapisu"));
 }
@@ -199,11 +214,11 @@ void TForm2::fitToTexts()
     fitWidth(mIPSpr, QStringLiteral("255.255.255.255"));
 
     int labelsRight = 0;
-    for (QLabel* label : {Label11, Label2, Label1, Label4, Label3})
+    for (QLabel* label : {Label11, Label2, Label1, Label4, Label3, lNoweHaslo})
         labelsRight = std::max(labelsRight, label->geometry().right());
     const int shift = std::max(0, labelsRight + kLabelGap - kFieldColumn);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{eMac, mIPSpr, mRIP, mIPSerw, mSubnet, cbZmien3, cbZmien1, cbZmien2})
+    for (QWidget* w : std::initializer_list<QWidget*>{eMac, mIPSpr, mRIP, mIPSerw, mSubnet, eNoweHaslo, cbZmien3,
+                                                      cbZmien1, cbZmien2})
         w->move(w->pos() + QPoint(shift, 0));
 
     int column = 0;
@@ -218,8 +233,8 @@ void TForm2::fitToTexts()
         if (w != Bevel1)
             right = std::max(right, w->geometry().right() + kMargin);
     }
-    Bevel1->resize(right, kBevelHeight);
-    setFixedSize(right, kBevelHeight);
+    Bevel1->resize(right, kBevelHeight + kPasswordRowHeight);
+    setFixedSize(right, kBevelHeight + kPasswordRowHeight);
 }
 
 void TForm2::openForChecker(const config::SingleSave& checker)
@@ -254,6 +269,7 @@ void TForm2::fillForChecker(const config::SingleSave& checker)
         single->show();
     for (QCheckBox* change : {cbZmien1, cbZmien2, cbZmien3})
         change->hide();
+    eNoweHaslo->clear();
     eMac->setText(checker.mac);
     eMac->setEnabled(false);
     mIPSpr->setText(checker.ip);
@@ -282,6 +298,7 @@ void TForm2::fillForEveryChecker()
         change->show();
         change->setChecked(true);
     }
+    eNoweHaslo->clear();
     mIPSerw->setIPAddress(0);
     mSubnet->setIPAddress(0);
     mRIP->setIPAddress(0);
@@ -309,7 +326,11 @@ void TForm2::saveToEveryChecker()
     const std::optional<QString> server = wanted(cbZmien1, mIPSerw);
     const std::optional<QString> mask = wanted(cbZmien2, mSubnet);
     const std::optional<QString> router = wanted(cbZmien3, mRIP);
-    if (const std::optional<QString> refusal = config::GlobalSaveRefusal(server, mask, router)) {
+    std::optional<QString> password;
+    if (!takeNewPassword(&password))
+        return;
+    if (const std::optional<QString> refusal =
+            config::GlobalSaveRefusal(server, mask, router, password.has_value())) {
         showMessage(*refusal);
         return;
     }
@@ -317,8 +338,12 @@ void TForm2::saveToEveryChecker()
     // mode of the checker last configured alone, not one meant for them all.
     const int modeIndex = rgTryb->isHidden() ? -1 : rgTrybItemIndex();
     beginWrite();
-    config::WriteEveryChecker(m_engine, server.value_or(QString()), mask.value_or(QString()),
-                              router.value_or(QString()), modeIndex);
+    const QList<config::WriteOutcome> outcomes =
+        config::WriteEveryChecker(m_engine, server.value_or(QString()), mask.value_or(QString()),
+                                  router.value_or(QString()), modeIndex, password);
+    if (std::any_of(outcomes.cbegin(), outcomes.cend(),
+                    [](const config::WriteOutcome& outcome) { return outcome.code == 0; }))
+        adoptNewPassword(password);
     finishSave(true);
 }
 
@@ -332,6 +357,9 @@ void TForm2::saveToSelectedChecker()
         showMessage(*refusal);
         return;
     }
+    std::optional<QString> password;
+    if (!takeNewPassword(&password))
+        return;
     const int slot = m_mainWindow.selectedSlot ? m_mainWindow.selectedSlot() : 0;
     std::optional<NumerIP> checker;
     if (slot >= 1 && slot <= kSlotCount && m_engine.Devices[slot].inUse())
@@ -348,10 +376,12 @@ void TForm2::saveToSelectedChecker()
     beginWrite();
     const int code = checker
                          ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask,
-                                                        router, rgTrybItemIndex(), checker->ModeCapable)
+                                                        router, rgTrybItemIndex(), checker->ModeCapable, password)
                          : -1;
     if (code != 0)
         showMessage(config::kSingleSaveFailed);
+    else
+        adoptNewPassword(password);
     finishSave(code == 0);
 }
 
@@ -383,6 +413,27 @@ void TForm2::finishSave(bool settle)
         m_mainWindow.refresh();
 }
 
+bool TForm2::takeNewPassword(std::optional<QString>* password)
+{
+    const QString typed = eNoweHaslo->text();
+    if (const std::optional<QString> refusal = config::ModulePasswordRefusal(typed)) {
+        showMessage(*refusal);
+        eNoweHaslo->setFocus();
+        return false;
+    }
+    *password = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
+    return true;
+}
+
+// The modules given a new password take it with their restart: the list read
+// after the save logs in with it, and so does everything after in this run.
+void TForm2::adoptNewPassword(const std::optional<QString>& password)
+{
+    eNoweHaslo->clear();
+    if (password)
+        m_engine.SetModulePassword(*password);
+}
+
 void TForm2::Button2Click()
 {
     close();
@@ -390,6 +441,8 @@ void TForm2::Button2Click()
 
 void TForm2::FormClose()
 {
+    // A typed password stays no longer than the dialog.
+    eNoweHaslo->clear();
     mIPSpr->setEnabled(true);
 }
 

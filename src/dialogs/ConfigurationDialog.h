@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace config {
 struct SingleSave;
@@ -89,6 +90,9 @@ public:
     QLabel* Label9;
     QGroupBox* rgTryb;
     QProgressBar* pbZapis;
+    // A new password for the modules written; empty keeps each one's own.
+    QLabel* lNoweHaslo;
+    QLineEdit* eNoweHaslo;
     QPushButton* Button2;
     QPushButton* Button1;
 
@@ -107,6 +111,10 @@ private:
     void beginWrite();
     void finishSave(bool settle);
     void showMessage(const QString& text);
+    // The new module password typed, or nothing to keep each module's own;
+    // false (with the refusal shown) when no module could take it.
+    bool takeNewPassword(std::optional<QString>* password);
+    void adoptNewPassword(const std::optional<QString>& password);
 
     Engine& m_engine;
     MainWindowAccess m_mainWindow;

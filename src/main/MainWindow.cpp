@@ -405,7 +405,8 @@ void TForm1::runRefresh()
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
     m_statusLine->showListSummary(m_engine.ScanResult(),
-                                  static_cast<int>(m_engine.ModulesDenyingPassword().size()));
+                                  static_cast<int>(m_engine.ModulesDenyingPassword().size()),
+                                  m_engine.HasModulePassword());
 }
 
 void TForm1::markTaskModal(QWidget* box)

@@ -85,7 +85,7 @@ void StatusLine::showRefreshProgress(RefreshPhase phase, int number, int count)
     }
 }
 
-void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int refusedPassword)
+void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int denied, bool passwordGiven)
 {
     if (m_jobLineHints) {
         m_jobLineHints = false;
@@ -112,8 +112,10 @@ void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int refus
         summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
     if (!shared.isEmpty())
         summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
-    if (refusedPassword > 0)
-        summary += QStringLiteral("; hasło modułów odrzuconych: %1").arg(refusedPassword);
+    if (denied > 0 && passwordGiven)
+        summary += QStringLiteral("; hasło modułów odrzuconych: %1").arg(denied);
+    else if (denied > 0)
+        summary += QStringLiteral("; chronionych hasłem: %1 (Narzędzia → Hasło modułów…)").arg(denied);
     setText(m_list, summary);
 }
 

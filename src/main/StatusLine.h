@@ -22,7 +22,9 @@ public:
 
     void showRefreshProgress(RefreshPhase phase, int number, int count);
     // `refusedPassword`: modules that denied the run's module password too.
-    void showListSummary(const QList<CheckerRecord>& checkers, int refusedPassword = 0);
+    // `denied` modules refused the login: the password given, or, with none
+    // given, the empty one, when the line points to where a password is given.
+    void showListSummary(const QList<CheckerRecord>& checkers, int denied = 0, bool passwordGiven = false);
     // A job that goes through the checkers one by one is at checker `number` of `count`.
     void showJobProgress(int number, int count, const QString& ip);
     void showJobEnded(const QString& summary);

@@ -68,7 +68,8 @@ void TstLanOptions::simulatedShopOnAPrivateNetwork_data()
     QTest::newRow("demo") << QStringList{"--simulate"}
                           << QStringList{"192.168.1.20", "192.168.1.20", "192.168.1.21",
                                          "192.168.1.22", "192.168.1.23", "192.168.1.24",
-                                         "192.168.1.25", "192.168.1.26", "192.168.1.27"}
+                                         "192.168.1.25", "192.168.1.26", "192.168.1.27",
+                                         "192.168.1.28"}
                           << QStringList{lan};
     QTest::newRow("--count") << QStringList{"--simulate", "--count", "3"}
                              << QStringList{"192.168.1.20", "192.168.1.21", "192.168.1.22"}

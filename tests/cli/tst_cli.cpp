@@ -329,6 +329,7 @@ void TstCli::scanMatchesTheSimulatedShop()
         QString outcome;
     };
     const QList<Expected> expected{
+        {10, QJsonValue::Null, "not-reachable", {"server", "router", "mask", "type"}, "denied"}, // protected
         {7, QJsonValue::Null, "reachable", {"type"}, "unreachable"}, // silent on frames
         {6, "KR/KS/KT", "settings-error", {}, "ok"},
         {5, "KTM (tryb 3-liniowy/swobodny)", "reachable", {}, "ok"},
@@ -344,9 +345,10 @@ void TstCli::scanMatchesTheSimulatedShop()
         const sim::SimulatedChecker* checker = shop.lan.checkerByMac(record["mac"].toString());
         QVERIFY2(checker, qPrintable(record["mac"].toString()));
         QCOMPARE(record["ip"].toString(), checker->ip());
-        QCOMPARE(record["server"].toString(), QString::fromLatin1(checker->setting("DI")));
-        QCOMPARE(record["router"].toString(), QString::fromLatin1(checker->setting("GI")));
-        QCOMPARE(record["mask"].toString(), QString::fromLatin1(checker->setting("NM")));
+        const QStringList unread = record["unread"].toVariant().toStringList();
+        for (const auto& [key, code] : {std::pair{"server", "DI"}, {"router", "GI"}, {"mask", "NM"}})
+            QCOMPARE(record[key].toString(),
+                     unread.contains(key) ? QString() : QString::fromLatin1(checker->setting(code)));
         if (i >= expected.size()) {
             // The pair sharing an address: whatever was read there may be either's.
             QCOMPARE(record["ip"].toString(), QStringLiteral("127.0.0.2"));
@@ -354,15 +356,20 @@ void TstCli::scanMatchesTheSimulatedShop()
             continue;
         }
         QCOMPARE(record["mac"].toString(), QStringLiteral("2.0.0.1.0.%1").arg(expected[i].mac));
-        QCOMPARE(record["mac_hex"].toString(), QStringLiteral("02:00:00:01:00:0%1").arg(expected[i].mac));
+        QCOMPARE(record["mac_hex"].toString(),
+                 QStringLiteral("02:00:00:01:00:%1").arg(expected[i].mac, 2, 16, QLatin1Char('0')).toUpper());
         QCOMPARE(record["type"], expected[i].type);
         QCOMPARE(record["state"].toString(), expected[i].state);
         QCOMPARE(record["unread"].toVariant().toStringList(), expected[i].unread);
         QCOMPARE(record["outcome"].toString(), expected[i].outcome);
-        QCOMPARE(record["message"].toString(), tibbo::ErrorText(expected[i].outcome == "ok" ? 0 : 4));
+        const int code = expected[i].outcome == "ok"       ? tibbo::kSuccess
+                         : expected[i].outcome == "denied" ? tibbo::kAccessDenied
+                                                           : tibbo::kNoAnswer;
+        QCOMPARE(record["message"].toString(), tibbo::ErrorText(code));
     }
     QCOMPARE(field(records.mid(expected.size()), "state").count("not-reachable"), 1);
-    QVERIFY(r.err.isEmpty());
+    // The denial is told as the module gave it.
+    QCOMPARE(r.err.trimmed(), tibbo::ErrorText(tibbo::kAccessDenied));
 }
 
 void TstCli::silentCheckerFirstCostsOnlyItself_data()
@@ -1098,7 +1105,8 @@ void TstCli::modulePasswordSources_data()
     QTest::newRow("a wrong password") << QByteArray("inne") << none << 0 << "denied" << QString();
     QTest::newRow("a password no module can have")
         << QByteArray("taj/ne") << none << 64 << QString()
-        << "Hasło modułu może zawierać tylko litery, cyfry i znaki drukowalne, bez \"/\".";
+        << "Hasło modułu może zawierać tylko litery bez polskich znaków, cyfry i znaki drukowalne ASCII, bez "
+           "\"/\".";
     QTest::newRow("too long") << none << QByteArray("tajne-tajne") << 64 << QString()
                               << "Hasło modułu może mieć najwyżej 8 znaków.";
 }
@@ -1651,6 +1659,8 @@ void TstCli::socketFailureEndsWithCodeFive()
 void TstCli::aWholeJobOnTheBuiltInShop()
 {
     BuiltInShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
+    // The technician knows the password of the shop's protected module.
+    const PasswordVariable password(sim::kDemoShopPassword);
     const auto run = [&shop](const QStringList& arguments) { return shop.run(arguments); };
     const auto list = [&run] {
         const Result r = run({QStringLiteral("scan"), QStringLiteral("--json")});
@@ -1667,7 +1677,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
              qPrintable(detected.out));
 
     QJsonArray records = list();
-    QCOMPARE(records.size(), 9);
+    QCOMPARE(records.size(), 10);
     for (const QJsonValue& record : records)
         QVERIFY(record[QStringLiteral("ip")].toString().startsWith(QStringLiteral("192.168.1.")));
 
@@ -1701,7 +1711,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
              0);
 
     records = list();
-    QCOMPARE(records.size(), 9);
+    QCOMPARE(records.size(), 10);
     QSet<QString> addresses;
     for (const QJsonValue& record : records) {
         const sim::SimulatedChecker* listed = shop.checker(record[QStringLiteral("mac")].toString());
@@ -1714,13 +1724,15 @@ void TstCli::aWholeJobOnTheBuiltInShop()
         addresses << listed->ip();
     }
     QSet<QString> numbered;
-    for (int host = 100; host <= 108; ++host)
+    for (int host = 100; host <= 109; ++host)
         numbered << QStringLiteral("192.168.1.%1").arg(host);
     QCOMPARE(addresses, numbered);
     const auto mode = std::find_if(records.begin(), records.end(), [](const QJsonValue& record) {
         return record[QStringLiteral("mac")].toString() == QStringLiteral("2.0.0.1.0.5");
     });
     QCOMPARE((*mode)[QStringLiteral("type")].toString(), QStringLiteral("KTM (tryb 2-liniowy)"));
+    // Re-addressed and configured like the others, the protected module kept its password.
+    QCOMPARE(checker(10)->setting("PW"), QByteArray(sim::kDemoShopPassword));
 }
 
 void TstCli::theProgram()

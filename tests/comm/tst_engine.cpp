@@ -291,7 +291,8 @@ void TstEngine::protectedModulesBesidePlainOnes_data()
 
     const QList<QByteArray> serverPhaseOnly{"X", "L", "GDI"};
     QTest::newRow("no password: the protected module is denied")
-        << QString() << false << QList<QByteArray>{"X", "L", "L", "L"} << QStringList{} << serverPhaseOnly;
+        << QString() << false << QList<QByteArray>{"X", "L", "L", "L"} << QStringList{QStringLiteral("127.0.0.3")}
+        << serverPhaseOnly;
     QTest::newRow("the module's password")
         << "tajne" << true << QList<QByteArray>{"X", "L", "Ltajne", "GDI", "Ltajne", "GGI"} << QStringList{}
         << QList<QByteArray>{"X", "L", "GDI", "L", "GGI"};

@@ -215,7 +215,8 @@ void TstAddressRules::modulePasswords_data()
     QTest::newRow("nine characters") << "123456789" << false;
     QTest::newRow("a slash") << "a/b" << false;
     QTest::newRow("a control character") << "a\tb" << false;
-    QTest::newRow("beyond the single-byte set") << "hasło" << false;
+    QTest::newRow("a Polish letter") << "hasło" << false;
+    QTest::newRow("a Latin-1 letter, which modules take as another byte") << QStringLiteral("caf\u00e9") << false;
 }
 
 void TstAddressRules::modulePasswords()

@@ -287,6 +287,8 @@ private slots:
     void globalModeRule_data();
     void globalModeRule();
     void globalFailureGoesOn();
+    void newModulePassword_data();
+    void newModulePassword();
 };
 
 void TstConfigurationDialog::createdTextsAndLayout()
@@ -308,6 +310,7 @@ void TstConfigurationDialog::createdTextsAndLayout()
         {d.Label9, "Tryb"},
         {d.findChild<QRadioButton*>("rgTrybItem0"), "KTM (tryb 3-liniowy/swobodny)"},
         {d.findChild<QRadioButton*>("rgTrybItem1"), "KTM (tryb 2-liniowy)"},
+        {d.lNoweHaslo, "Nowe hasło modułu"},
         {d.Button2, "Cofnij"},
         {d.Button1, "Zapisz"},
     };
@@ -332,6 +335,12 @@ void TstConfigurationDialog::createdTextsAndLayout()
         QCOMPARE(field->x(), d.mRIP->x());
     QCOMPARE(d.mRIP->y(), 80);
     QCOMPARE(d.mSubnet->y(), 158);
+    // The new password's line is the last, below the buttons, and shows dots.
+    QCOMPARE(d.eNoweHaslo->x(), d.mRIP->x());
+    QVERIFY(d.eNoweHaslo->y() > d.Button1->geometry().bottom());
+    QVERIFY(d.eNoweHaslo->geometry().bottom() < d.height());
+    QCOMPARE(d.eNoweHaslo->echoMode(), QLineEdit::Password);
+    QVERIFY(d.eNoweHaslo->text().isEmpty());
     for (QCheckBox* box : {d.cbZmien1, d.cbZmien2, d.cbZmien3})
         QVERIFY(box->x() > d.mRIP->geometry().right());
     QVERIFY(d.rgTryb->geometry().right() < d.width());
@@ -455,16 +464,17 @@ void TstConfigurationDialog::tabOrderAsAScreenReaderHearsIt_data()
     const QString detect = QStringLiteral("Wykrywanie ustawień sieciowych tego komputera");
     // "Zapisz" has the focus first; the MAC and the checker's address are not
     // editable in use and take no focus.
+    const QString password = QStringLiteral("Nowe hasło modułu");
     QTest::newRow("one checker, two-line")
-        << kTwoLineMac << QStringList{"Zapisz"} + router + server + mask + QStringList{detect, "Cofnij"};
+        << kTwoLineMac << QStringList{"Zapisz"} + router + server + mask + QStringList{detect, password, "Cofnij"};
     QTest::newRow("one checker, mode-capable")
         << kModeCapableMac
         << QStringList{"Zapisz"} + router + server + mask +
-               QStringList{detect, "KTM (tryb 3-liniowy/swobodny)", "Cofnij"};
+               QStringList{detect, "KTM (tryb 3-liniowy/swobodny)", password, "Cofnij"};
     QTest::newRow("every checker") << QString()
                                    << QStringList{"Zapisz"} + router + QStringList{"Zmień"} + server +
                                           QStringList{"Zmień"} + mask +
-                                          QStringList{"Zmień", detect, "Cofnij"};
+                                          QStringList{"Zmień", detect, password, "Cofnij"};
 }
 
 // Tab runs down the dialog in the order of its lines, each control announced
@@ -960,6 +970,77 @@ void TstConfigurationDialog::detectionButton()
     QTEST(dialog.mSubnet->IPString(), "mask");
     QTEST(reporter.messages, "messages");
     QTEST(reporter.errors, "errors");
+}
+
+void TstConfigurationDialog::newModulePassword_data()
+{
+    QTest::addColumn<QString>("mac"); // the checker configured alone; none for every checker
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the box that keeps the dialog open; none when it saves
+    QTest::addColumn<QStringList>("given"); // the MACs whose profile carries the typed password
+
+    const QString characters = QStringLiteral(
+        "Hasło modułu może zawierać tylko litery bez polskich znaków, cyfry i znaki drukowalne ASCII, bez \"/\".");
+    QTest::newRow("one checker") << kTwoLineMac << "Ab3$ x.Z" << QString() << QStringList{kTwoLineMac};
+    QTest::newRow("one checker, empty keeps its own") << kTwoLineMac << "" << QString() << QStringList{};
+    // With no address ticked, the password alone is something to write.
+    QTest::newRow("every checker, the password alone")
+        << QString() << "nowe1" << QString() << QStringList{kTwoLineMac, kModeCapableMac};
+    QTest::newRow("a Polish letter") << kTwoLineMac << "hasło" << characters << QStringList{};
+    QTest::newRow("a slash, every checker") << QString() << "a/b" << characters << QStringList{};
+}
+
+// A new password typed in either mode goes into each saved module's profile;
+// the list read afterwards logs in with it. One a module could not carry is
+// refused before anything is sent.
+void TstConfigurationDialog::newModulePassword()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, given);
+    Shop shop;
+    QVERIFY(shop.ready);
+    TForm2& d = *shop.dialog;
+    if (mac.isEmpty()) {
+        shop.prepareGlobal();
+        for (QCheckBox* box : {d.cbZmien1, d.cbZmien2, d.cbZmien3})
+            box->setChecked(false);
+    } else {
+        shop.prepareSingle(mac);
+    }
+    QVERIFY(d.eNoweHaslo->text().isEmpty());
+    d.eNoweHaslo->setText(typed);
+
+    const bool stillOpen = shop.save();
+    QVERIFY(!shop.stuck);
+    QVERIFY(d.eNoweHaslo->text().isEmpty());
+    if (!refusal.isEmpty()) {
+        QVERIFY(stillOpen);
+        QCOMPARE(shop.trail, QStringList{QStringLiteral("box: ") + refusal});
+        QVERIFY(shop.lan.log().isEmpty());
+        QVERIFY(!shop.engine->HasModulePassword());
+        return;
+    }
+    QCOMPARE(shop.trail, QStringList{QStringLiteral("refresh")});
+    for (const QString& each : {kTwoLineMac, kModeCapableMac}) {
+        const Commands received = shop.moduleReceived(each);
+        if (!mac.isEmpty() && each != mac) {
+            QVERIFY(received.isEmpty());
+            continue;
+        }
+        // Written where the fixed profile writes the password: the module's own, or the new one.
+        const QByteArray password = given.contains(each) ? typed.toLatin1() : QByteArray();
+        QVERIFY2(received.contains("SPW" + password), received.join(' ').constData());
+        QTRY_COMPARE(shop.checker(each)->restartCount(), 1);
+        QCOMPARE(shop.checker(each)->setting("PW"), password);
+    }
+    QCOMPARE(shop.engine->HasModulePassword(), !given.isEmpty());
+    if (!given.isEmpty()) {
+        // The next login to a module given the password succeeds with it.
+        QCOMPARE(shop.engine->LogIn(shop.checker(given.first())->ip(), 3), 0);
+        QCOMPARE(shop.engine->PasswordInUse(shop.checker(given.first())->ip()), typed);
+    }
 }
 
 QTEST_MAIN(TstConfigurationDialog)

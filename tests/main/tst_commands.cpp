@@ -7,11 +7,13 @@
 
 #include "app/CommandLine.h"
 #include "app/SimulatedShop.h"
+#include "comm/TibboProtocol.h"
 #include "controls/AddressEdit.h"
 #include "dialogs/ChangeIpDialog.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/NumberAllDialog.h"
 #include "dialogs/NumberingPreview.h"
+#include "dialogs/PasswordDialog.h"
 #include "main/MainWindow.h"
 #include "platform/SystemSettings.h"
 
@@ -714,9 +716,23 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
             all << c->ip();
         return all;
     };
+    // The shop's protected module denies the empty login, and each refresh says so in a box,
+    // until its password is given through "Hasło modułów…".
+    BoxCloser denials;
+    denials.keepGoing = true;
+    denials.arm();
     form.show();
     QVERIFY(listShows(addresses()));
-    QCOMPARE(form.lvIP->topLevelItemCount(), 9);
+    QTRY_COMPARE(denials.text, tibbo::ErrorText(tibbo::kAccessDenied));
+    OnModal<PasswordDialog> password([](PasswordDialog* d) {
+        d->passwordField()->insert(QString::fromLatin1(sim::kDemoShopPassword));
+        QTest::keyClick(d->passwordField(), Qt::Key_Return);
+    });
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_H));
+    QTRY_VERIFY(password.done);
+    QVERIFY(listShows(addresses()));
+    denials.poll.reset();
+    QCOMPARE(form.lvIP->topLevelItemCount(), 10);
     for (const QString& ip : addresses())
         QVERIFY2(ip.startsWith(QStringLiteral("192.168.1.")), qPrintable(ip));
 
@@ -742,7 +758,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     QTRY_VERIFY(numberAll.done);
     QTRY_VERIFY(plan.done);
     QSet<QString> numbered;
-    for (int host = 100; host <= 108; ++host)
+    for (int host = 100; host <= 109; ++host)
         numbered << QStringLiteral("192.168.1.%1").arg(host);
     QVERIFY(listShows(numbered));
     QCOMPARE(addresses(), numbered);
@@ -804,6 +820,8 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         QCOMPARE(c->setting("NM"), QByteArray("255.255.255.0"));
         QCOMPARE(c->setting("GI"), QByteArray("192.168.1.1"));
     }
+    // Numbered and configured like the others, the protected module kept its password.
+    QCOMPARE(checker(10)->setting("PW"), QByteArray(sim::kDemoShopPassword));
 }
 
 namespace {

@@ -354,6 +354,9 @@ void TstMainWindow::modulePasswordFromTheMenu()
     QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
     QVERIFY(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn).isEmpty());
+    // With no password given, the line says where one is given.
+    QCOMPARE(statusLine(form, "listStatus"),
+             QStringLiteral("Sprawdzarek: 2; nieosiągalnych: 1; chronionych hasłem: 1 (Narzędzia → Hasło modułów…)"));
 
     // Answered as a user would, once it is up.
     QString caption;

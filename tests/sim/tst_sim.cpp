@@ -764,6 +764,7 @@ void TestSimulatedLan::demoShopHasEveryKind()
     QVERIFY(has([](const CheckerConfig& c) { return c.type == '2' && !c.threeLineMode; }));
     QVERIFY(has([](const CheckerConfig& c) { return c.settingsError; }));
     QVERIFY(has([](const CheckerConfig& c) { return c.faults.silentOnFrames; }));
+    QVERIFY(has([](const CheckerConfig& c) { return c.password == kDemoShopPassword && !c.settingsError; }));
     QStringList addresses;
     for (const CheckerConfig& config : shop)
         addresses << config.ip;
