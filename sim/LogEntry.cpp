@@ -14,6 +14,21 @@ bool isShownAsText(char c)
 
 } // namespace
 
+QByteArray withoutPassword(const QByteArray& command)
+{
+    static const QByteArray kHidden = QByteArrayLiteral("***");
+    if (command.startsWith('L') && command.size() > 1)
+        return "L" + kHidden;
+    if (command.startsWith("SPW") && command.size() > 3)
+        return "SPW" + kHidden;
+    // A<MAC>/<password>/<IP>
+    const qsizetype first = command.indexOf('/');
+    const qsizetype second = first < 0 ? -1 : command.indexOf('/', first + 1);
+    if (command.startsWith('A') && second > first + 1)
+        return command.left(first + 1) + kHidden + command.mid(second);
+    return command;
+}
+
 QString readablePayload(const QByteArray& payload)
 {
     if (payload.isEmpty())
@@ -50,7 +65,8 @@ QString LogEntry::line() const
              received ? QStringLiteral("recv") : QStringLiteral("sent"),
              channel == Channel::Module ? QStringLiteral("module ") : QStringLiteral("checker"), route,
              broadcast ? QStringLiteral(" (broadcast)") : QString(),
-             checkerMac.isEmpty() ? QStringLiteral("nobody") : checkerMac, readablePayload(payload));
+             checkerMac.isEmpty() ? QStringLiteral("nobody") : checkerMac,
+             readablePayload(channel == Channel::Module && received ? withoutPassword(payload) : payload));
 }
 
 } // namespace sim

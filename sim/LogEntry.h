@@ -28,5 +28,9 @@ struct LogEntry {
 
 // Printable ASCII as text, runs of other bytes as "<02 80>", long payloads cut.
 QString readablePayload(const QByteArray& payload);
+// A module command as a printed log shows it: a password it carries (a
+// login's, a written "PW", an assignment's) is replaced by "***", so that a
+// log kept or pasted into a report does not give a shop's password away.
+QByteArray withoutPassword(const QByteArray& command);
 
 } // namespace sim

@@ -508,6 +508,13 @@ void TestSimulatedLan::logRecordsBothDirections()
     QVERIFY(in.line().contains(QStringLiteral("recv checker 127.0.0.1:")));
     QVERIFY(in.line().endsWith(QStringLiteral("(broadcast) [0.36.119.40.17.3] <02 80>3<03>")));
 
+    // A printed log keeps a module's password out of sight; the command itself stays whole in the log.
+    for (const auto& [command, shown] :
+         {std::pair<QByteArray, QByteArray>{"Ltajne", "L***"}, {"L", "L"}, {"SPWtajne", "SPW***"}, {"SPW", "SPW"},
+          {"A1.2.3.4.5.6/tajne/10.0.0.5", "A1.2.3.4.5.6/***/10.0.0.5"},
+          {"A1.2.3.4.5.6//10.0.0.5", "A1.2.3.4.5.6//10.0.0.5"}, {"GPW", "GPW"}})
+        QCOMPARE(withoutPassword(command), shown);
+
     // A unicast to the broadcast socket's port that no checker takes is logged without a MAC.
     tool.ask("A1.1.1.1.1.1//127.0.0.9", lan.broadcastAddress());
     QCOMPARE(lan.log().last().checkerMac, QString());
