@@ -34,11 +34,11 @@ QString printable(const QString& text)
     return shown;
 }
 
-QString csvField(const QString& text)
+QString csvField(const QString& text, QChar separator)
 {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     const bool formula = !text.isEmpty() && formulaStarts.contains(text.front());
-    if (!formula && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+    if (!formula && !text.contains(separator) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString quoted = (formula ? QStringLiteral("'") : QString()) + text;
@@ -81,18 +81,19 @@ void printJson(QTextStream& out, const QList<Column>& columns, const QList<Recor
     out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
-// Lines end with a bare line feed, which the shell tools split on.
-void printCsv(QTextStream& out, const QList<Column>& columns, const QList<Record>& records)
+// For scripts, lines end with a bare line feed, which the shell tools split on.
+void printCsv(QTextStream& out, const QList<Column>& columns, const QList<Record>& records, QChar separator,
+              const char* lineEnd)
 {
     QStringList keys;
     for (const Column& column : columns)
         keys << column.key;
-    out << keys.join(QLatin1Char(',')) << "\n";
+    out << keys.join(separator) << lineEnd;
     for (const Record& record : records) {
         QStringList fields;
         for (const Column& column : columns)
-            fields << csvField(csvText(record.value(column.key).machine));
-        out << fields.join(QLatin1Char(',')) << "\n";
+            fields << csvField(csvText(record.value(column.key).machine), separator);
+        out << fields.join(separator) << lineEnd;
     }
 }
 
@@ -146,7 +147,11 @@ void printRecords(QTextStream& out, const QList<Column>& columns, const QList<Re
         printJson(out, columns, records);
         return;
     case Format::Csv:
-        printCsv(out, columns, records);
+        printCsv(out, columns, records, QLatin1Char(','), "\n");
+        return;
+    case Format::SpreadsheetCsv:
+        out << QChar(QChar::ByteOrderMark);
+        printCsv(out, columns, records, QLatin1Char(';'), "\r\n");
         return;
     case Format::Table:
         break;

@@ -8,7 +8,10 @@
 
 namespace cli {
 
-enum class Format { Table, Json, Csv };
+// SpreadsheetCsv: CSV as a Polish spreadsheet opens it, for files people open
+// (semicolons, since the comma is the decimal separator there; a UTF-8 byte
+// order mark, without which the Polish letters come out wrong; CR LF).
+enum class Format { Table, Json, Csv, SpreadsheetCsv };
 
 // One field of a command's records: its stable key (JSON, CSV), its heading
 // in the people's table (none: not in the table) and what it holds (--help).
@@ -56,6 +59,6 @@ QString printable(const QString& text);
 
 // A CSV cell: quoted where RFC 4180 needs it, and one that a spreadsheet would
 // run as a formula turned into text by a leading apostrophe, quoted.
-QString csvField(const QString& text);
+QString csvField(const QString& text, QChar separator = QLatin1Char(','));
 
 } // namespace cli

@@ -89,13 +89,32 @@ QList<Column> outcomeColumns(const QString& keys, bool inTable)
                  (inTable ? QStringLiteral(" (w tabeli \"OK\")") : QString())}};
 }
 
+ValueReads valueReadsOf(const Engine& engine, const CheckerRecord& checker)
+{
+    const auto kept = engine.ValueReadsByMac().constFind(checker.mac);
+    if (kept != engine.ValueReadsByMac().cend())
+        return *kept;
+    // A value not shown failed with the module where it was not reachable, and
+    // was not asked for where an earlier failure ended the refresh's reads.
+    const int failure = checker.state != CheckerRecord::State::NotReachable  ? kNotAsked
+                        : engine.ModulesDenyingPassword().contains(checker.ip) ? tibbo::kAccessDenied
+                                                                               : tibbo::kNoAnswer;
+    const auto shown = [failure](const QString& value) { return value.isEmpty() ? failure : tibbo::kSuccess; };
+    ValueReads reads;
+    reads.server = shown(checker.server);
+    reads.router = shown(checker.router);
+    reads.mask = kNotAsked;
+    reads.type = shown(checker.type);
+    return reads;
+}
+
 Outcome searchOutcome(const Engine& engine, const CheckerRecord& checker)
 {
     if (checker.sharedAddress)
         return {QStringLiteral("shared-address"), kSharedAddress};
-    const ValueReads reads = engine.ValueReadsByMac().value(checker.mac);
+    const ValueReads reads = valueReadsOf(engine, checker);
     for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
-        if (code != tibbo::kSuccess)
+        if (code != tibbo::kSuccess && code != kNotAsked)
             return deviceOutcome(code);
     }
     return deviceOutcome(tibbo::kSuccess);

@@ -44,6 +44,13 @@ QList<Column> outcomeColumns(const QString& keys, bool inTable = true);
 
 // --- what the search found of a checker
 
+// How the search got a checker's values. A search that reads every checker
+// keeps each read's code; the window's refresh keeps only the values it
+// shows, each read where it is shown, and reads no mask (kNotAsked, as a
+// value it skipped after an earlier failure).
+inline constexpr int kNotAsked = -1;
+ValueReads valueReadsOf(const Engine& engine, const CheckerRecord& checker);
+
 // How the search went for a checker: ok, or why it is not fully known.
 Outcome searchOutcome(const Engine& engine, const CheckerRecord& checker);
 

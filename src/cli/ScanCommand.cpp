@@ -52,7 +52,7 @@ StateNames namesOf(CheckerRecord::State state)
 
 Record scanRecord(const Engine& engine, const CheckerRecord& checker)
 {
-    const ValueReads reads = engine.ValueReadsByMac().value(checker.mac);
+    const ValueReads reads = valueReadsOf(engine, checker);
     Record record = checkerRecord(checker.ip, checker.mac);
     const auto readValue = [&](const char* key, int code, const QString& value) {
         if (code == tibbo::kSuccess)
@@ -76,6 +76,38 @@ Record scanRecord(const Engine& engine, const CheckerRecord& checker)
 
 } // namespace
 
+QList<Record> ScanRecords(const Engine& engine)
+{
+    QList<Record> records;
+    for (const CheckerRecord& checker : engine.ScanResult())
+        records << scanRecord(engine, checker);
+    return records;
+}
+
+QList<Column> ScanColumns()
+{
+    return QList<Column>{ipColumn(QStringLiteral("adres, z którego sprawdzarka odpowiedziała")),
+                         {QStringLiteral("server"), QStringLiteral("IP serwera"),
+                          QStringLiteral("IP serwera sprawdzarek (GDI); null, gdy nie odczytano")},
+                         {QStringLiteral("router"), QStringLiteral("IP routera"),
+                          QStringLiteral("IP routera (GGI); null, gdy nie odczytano")}} +
+           macColumns().mid(0, 1) +
+           QList<Column>{{QStringLiteral("type"), QStringLiteral("Typ sprawdzarki"),
+                          QStringLiteral("typ, np. \"KR/KS/KT\" (\"????\": typ nieznany); null, gdy "
+                                         "sprawdzarka nie odpowiedziała")},
+                         {QStringLiteral("state"), QStringLiteral("Stan"),
+                          QStringLiteral("reachable, not-reachable albo settings-error")}} +
+           macColumns().mid(1) +
+           QList<Column>{{QStringLiteral("mask"), QString(),
+                          QStringLiteral("maska podsieci (GNM); null, gdy nie odczytano")},
+                         {QStringLiteral("unread"), QString(),
+                          QStringLiteral("lista nieodczytanych wartości: server, router, mask, type (w CSV "
+                                         "rozdzielone spacją)")}} +
+           outcomeColumns(QStringLiteral("ok, albo przyczyna pierwszej nieodczytanej wartości (unreachable, "
+                                         "denied, ...), albo shared-address"),
+                          false);
+}
+
 ScanCommand::ScanCommand()
 {
     name = QStringLiteral("scan");
@@ -86,36 +118,14 @@ ScanCommand::ScanCommand()
         "router, MAC, typ i stan. Każdą sprawdzarkę, która odpowie, pyta o wszystkie wartości, "
         "cokolwiek robią inne: milcząca sprawdzarka kosztuje tylko własne oczekiwanie. Niczego "
         "nie zmienia.");
-    columns =
-        QList<Column>{ipColumn(QStringLiteral("adres, z którego sprawdzarka odpowiedziała")),
-                      {QStringLiteral("server"), QStringLiteral("IP serwera"),
-                       QStringLiteral("IP serwera sprawdzarek (GDI); null, gdy nie odczytano")},
-                      {QStringLiteral("router"), QStringLiteral("IP routera"),
-                       QStringLiteral("IP routera (GGI); null, gdy nie odczytano")}} +
-        macColumns().mid(0, 1) +
-        QList<Column>{{QStringLiteral("type"), QStringLiteral("Typ sprawdzarki"),
-                       QStringLiteral("typ, np. \"KR/KS/KT\" (\"????\": typ nieznany); null, gdy "
-                                      "sprawdzarka nie odpowiedziała")},
-                      {QStringLiteral("state"), QStringLiteral("Stan"),
-                       QStringLiteral("reachable, not-reachable albo settings-error")}} +
-        macColumns().mid(1) +
-        QList<Column>{{QStringLiteral("mask"), QString(),
-                       QStringLiteral("maska podsieci (GNM); null, gdy nie odczytano")},
-                      {QStringLiteral("unread"), QString(),
-                       QStringLiteral("lista nieodczytanych wartości: server, router, mask, type (w CSV "
-                                      "rozdzielone spacją)")}} +
-        outcomeColumns(QStringLiteral("ok, albo przyczyna pierwszej nieodczytanej wartości (unreachable, "
-                                      "denied, ...), albo shared-address"),
-                       false);
+    columns = ScanColumns();
 }
 
 int ScanCommand::run(Context& context) const
 {
     if (!context.discover())
         return context.ended();
-    QList<Record> records;
-    for (const CheckerRecord& checker : context.checkers())
-        records << scanRecord(context.engine(), checker);
+    const QList<Record> records = ScanRecords(context.engine());
     context.print(records);
     if (context.format() == Format::Table)
         context.out() << QStringLiteral("Sprawdzarek: %1").arg(records.size()) << Qt::endl;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "StatusLine.h"
+#include "cli/ListFile.h"
 
 #include "comm/TibboProtocol.h"
 #include "dialogs/ChangeIpDialog.h"
@@ -15,7 +16,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -192,6 +197,46 @@ void TForm1::buildMenu()
     QAction* password = tools->addAction(QStringLiteral("&Hasło modułów…"), this, &TForm1::askModulePassword);
     password->setObjectName(QStringLiteral("actionModulePassword"));
     password->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    QAction* saveList = tools->addAction(QStringLiteral("&Zapisz listę…"), this, &TForm1::saveList);
+    saveList->setObjectName(QStringLiteral("actionSaveList"));
+    saveList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+void TForm1::saveList()
+{
+    if (refreshRunning()) {
+        m_statusLine->showJobEnded(
+            QStringLiteral("Trwa odświeżanie listy sprawdzarek: gdy się skończy, zapisz listę jeszcze raz."));
+        return;
+    }
+    const QString csv = QStringLiteral("Arkusz kalkulacyjny CSV (*.csv)");
+    const QString json = QStringLiteral("JSON (*.json)");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(
+        this, QStringLiteral("Zapisz listę sprawdzarek"),
+        QDir(folder).filePath(
+            QStringLiteral("sprawdzarki-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate))),
+        csv + QStringLiteral(";;") + json);
+    dialog.setObjectName(QStringLiteral("saveListDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The suffix follows the type chosen, so that the file opens where it is meant to.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, json](const QString& chosen) {
+        dialog.setDefaultSuffix(chosen == json ? "json" : "csv");
+    });
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    markTaskModal(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!cli::SaveCheckerList(m_engine, path, &error)) {
+        m_reporter.showError(error);
+        return;
+    }
+    m_statusLine->showJobEnded(QStringLiteral("Zapisano listę (sprawdzarek: %1) w pliku %2")
+                                   .arg(m_engine.ScanResult().size())
+                                   .arg(QDir::toNativeSeparators(path)));
 }
 
 void TForm1::askModulePassword()

@@ -95,6 +95,8 @@ private:
     void buildMenu();
     // "Hasło modułów…": the password kept for this run; OK refreshes the list with it.
     void askModulePassword();
+    // "Zapisz listę…": the list as the command line's `scan` records, for a spreadsheet or a script.
+    void saveList();
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);

@@ -10,6 +10,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +102,8 @@ private slots:
     void modulePasswordFromTheMenu_data();
     void modulePasswordFromTheMenu();
     void statusLineFollowsTheRefresh();
+    void savesTheList_data();
+    void savesTheList();
     void columnsOfTheList();
     void macShownWithTheStickersForm_data();
     void macShownWithTheStickersForm();
@@ -382,6 +389,99 @@ void TstMainWindow::modulePasswordFromTheMenu()
     QCOMPARE(statusLine(form, "listStatus"), summary);
     QCOMPARE(denials.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
     QVERIFY(!statusLine(form, "listStatus").contains(typed) && !form.windowTitle().contains(typed));
+}
+
+// "Zapisz listę…" (Ctrl+S): the list as the command line's records, CSV for a
+// Polish spreadsheet or JSON for a script, chosen by the file's type; a file
+// that cannot be written is told, naming it.
+void TstMainWindow::savesTheList_data()
+{
+    QTest::addColumn<QString>("name"); // in a temporary folder
+    QTest::addColumn<QString>("type"); // chosen in the file dialog
+    QTest::addColumn<QString>("saved"); // the file written; none when the save fails
+
+    const QString csv = QStringLiteral("Arkusz kalkulacyjny CSV (*.csv)");
+    QTest::newRow("spreadsheet") << "lista" << csv << "lista.csv";
+    QTest::newRow("JSON, by the type chosen") << "lista" << "JSON (*.json)" << "lista.json";
+    QTest::newRow("JSON, by the name typed") << "lista.json" << csv << "lista.json";
+    QTest::newRow("a folder that is not there") << "brak/lista.csv" << csv << "";
+}
+
+void TstMainWindow::savesTheList()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QString, saved);
+    TestLan lan;
+    sim::CheckerConfig configured = checkerAt(3);
+    configured.settings["DI"] = "10.0.0.100";
+    lan.addChecker(checkerAt(2));
+    lan.addChecker(configured);
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan, 60));
+    form.show();
+    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QTemporaryDir folder;
+    BoxCloser failure;
+    failure.arm();
+
+    QString caption;
+    QTimer answer;
+    answer.setInterval(5);
+    connect(&answer, &QTimer::timeout, &form, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        answer.stop();
+        caption = dialog->windowTitle();
+        dialog->selectNameFilter(type);
+        emit dialog->filterSelected(type);
+        dialog->selectFile(folder.filePath(name));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answer.start();
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_S));
+    QTRY_COMPARE(caption, QStringLiteral("Zapisz listę sprawdzarek"));
+
+    if (saved.isEmpty()) {
+        QTRY_VERIFY(failure.seen);
+        QVERIFY2(failure.text.startsWith(QStringLiteral("Nie można zapisać listy do pliku %1")
+                                             .arg(QDir::toNativeSeparators(folder.filePath(name)))),
+                 qPrintable(failure.text));
+        return;
+    }
+    QFile file(folder.filePath(saved));
+    QTRY_VERIFY(file.exists());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QCOMPARE(statusLine(form, "jobStatus"),
+             QStringLiteral("Zapisano listę (sprawdzarek: 2) w pliku %1")
+                 .arg(QDir::toNativeSeparators(folder.filePath(saved))));
+    QStringList ips, servers;
+    if (saved.endsWith(QLatin1String(".json"))) {
+        const QJsonArray records = QJsonDocument::fromJson(content).array();
+        for (const QJsonValue& record : records) {
+            ips << record[QStringLiteral("ip")].toString();
+            servers << record[QStringLiteral("server")].toString();
+            QVERIFY(record[QStringLiteral("mac_hex")].toString().startsWith(QStringLiteral("00:24:77")));
+        }
+    } else {
+        // The byte order mark, semicolons and CR LF: a Polish spreadsheet opens it as it is.
+        QVERIFY(content.startsWith("\xEF\xBB\xBFip;server;router;mac;type;state;mac_hex;mask;unread;outcome;"
+                                   "message\r\n"));
+        const QList<QByteArray> lines = content.mid(3).split('\n');
+        QCOMPARE(lines.size(), 4); // the heading, two checkers, and the end of the last line
+        for (const QByteArray& line : lines.mid(1, 2)) {
+            QVERIFY(line.endsWith('\r'));
+            const QList<QByteArray> fields = line.chopped(1).split(';');
+            ips << QString::fromUtf8(fields[0]);
+            servers << QString::fromUtf8(fields[1]);
+        }
+    }
+    // In the list's order, with what the list shows.
+    QCOMPARE(ips, (QStringList{"127.0.0.3", "127.0.0.2"}));
+    QCOMPARE(servers, (QStringList{"10.0.0.100", form.lvIP->topLevelItem(1)->text(CheckerList::ServerColumn)}));
 }
 
 void TstMainWindow::statusLineAfterARefresh()

@@ -1,0 +1,28 @@
+#include "ListFile.h"
+
+#include "ScanCommand.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace cli {
+
+bool SaveCheckerList(const Engine& engine, const QString& path, QString* error)
+{
+    const Format format =
+        path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ? Format::Json : Format::SpreadsheetCsv;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        QTextStream out(&file);
+        printRecords(out, ScanColumns(), ScanRecords(engine), format);
+        out.flush();
+        if (out.status() == QTextStream::Ok && file.commit())
+            return true;
+    }
+    *error = QStringLiteral("Nie można zapisać listy do pliku %1: %2")
+                 .arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+}
+
+} // namespace cli
