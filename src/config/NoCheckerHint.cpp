@@ -2,15 +2,16 @@
 
 namespace config {
 
+// Short enough to stand whole beside the window's own "none found" line at the
+// width the window opens with, firewall included: the status line is one line.
 QString NoCheckerHint()
 {
-    QString hint = QStringLiteral("Sprawdź kabel sieciowy i interfejs sieciowy tego komputera: czy jest "
-                                  "włączony i czy ma adres w sieci sprawdzarek.");
 #ifdef Q_OS_WIN
-    hint += QStringLiteral(" Sprawdź też, czy Zapora systemu Windows przepuszcza do tego programu "
-                           "przychodzące pakiety UDP.");
+    return QStringLiteral("Sprawdź kabel, interfejs sieciowy tego komputera i zaporę Windows "
+                          "(przychodzący ruch UDP).");
+#else
+    return QStringLiteral("Sprawdź kabel i interfejs sieciowy tego komputera.");
 #endif
-    return hint;
 }
 
 } // namespace config

@@ -1047,9 +1047,9 @@ void TstCli::searchFindsNoChecker()
     const QString hint = config::NoCheckerHint();
     QVERIFY(hint.contains(QStringLiteral("kabel")) && hint.contains(QStringLiteral("interfejs")));
 #ifdef Q_OS_WIN
-    QVERIFY(hint.contains(QStringLiteral("Zapora systemu Windows")));
+    QVERIFY(hint.contains(QStringLiteral("zaporę Windows")));
 #else
-    QVERIFY(!hint.contains(QStringLiteral("Zapora")));
+    QVERIFY(!hint.contains(QStringLiteral("zapor"), Qt::CaseInsensitive));
 #endif
 }
 

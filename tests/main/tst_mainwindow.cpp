@@ -497,6 +497,12 @@ void TstMainWindow::emptyNetworkSaysWhatToCheck()
     QTRY_COMPARE(statusLine(form, "listStatus"), noCheckerLine());
     QCOMPARE(form.lvIP->topLevelItemCount(), 0);
     QCOMPARE(statusLine(form, "jobStatus"), QString());
+    // Whole in the window as it opens: the firewall, named last, must be seen.
+    const auto* line = form.findChild<QLabel*>(QStringLiteral("listStatus"));
+    QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(line->fontMetrics().horizontalAdvance(line->text()))
+                            .arg(line->width())));
 }
 
 // Beside the program's three columns: the router each checker names, its
