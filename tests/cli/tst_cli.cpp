@@ -453,6 +453,8 @@ void TstCli::scanFormatsAgree()
         arguments << format;
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, 0);
+    // Checkers answered: no hint of what to check.
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 
     // ip, server, router, mac, type, state
     QList<QStringList> rows;
