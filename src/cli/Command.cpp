@@ -4,6 +4,7 @@
 #include "comm/TibboProtocol.h"
 #include "config/AddressRules.h"
 #include "config/ModulePassword.h"
+#include "config/NoCheckerHint.h"
 
 namespace cli {
 
@@ -127,6 +128,18 @@ int Context::usage(const QString& text)
 int Context::failure(const QString& text, int code)
 {
     m_reporter.showMessage(text);
+    return code;
+}
+
+void Context::hintNoChecker()
+{
+    m_reporter.showMessage(config::NoCheckerHint());
+}
+
+int Context::noCheckerFound()
+{
+    const int code = failure(kNoChecker, tibbo::kNoAnswer);
+    hintNoChecker();
     return code;
 }
 

@@ -78,6 +78,10 @@ public:
     int usage(const QString& text);
     // The work failed: the text as the core's messages go, and `code`.
     int failure(const QString& text, int code);
+    // The search found no checker: what to look at, on standard error.
+    void hintNoChecker();
+    // The failure of a command that needs at least one checker, with that hint.
+    int noCheckerFound();
     // A socket that failed ends the program; every command ends with the code of an unsent command.
     int ended() const;
     // `code`, unless a socket failure ended the work meanwhile.

@@ -23,7 +23,7 @@ int configureEvery(Context& context, const std::optional<QString>& newPassword)
     if (!context.discover())
         return context.ended();
     if (context.checkers().isEmpty())
-        return context.failure(kNoChecker, tibbo::kNoAnswer);
+        return context.noCheckerFound();
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(context.engine().Devices)) {
         QList<Record> records;
         addUntried(records, context.engine(), 0, *refusal, true);

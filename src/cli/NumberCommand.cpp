@@ -42,7 +42,7 @@ int NumberCommand::run(Context& context) const
     if (!context.discover())
         return context.ended();
     if (context.checkers().isEmpty())
-        return context.failure(kNoChecker, tibbo::kNoAnswer);
+        return context.noCheckerFound();
     const config::PlannedNumbering plan = config::PlanNumbering(context.engine(), start);
     for (const config::AddressChange& change : plan.changes) {
         if (const std::optional<QString> refusal = context.outsideNetworksRefusal(change.newIp))

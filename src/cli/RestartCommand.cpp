@@ -15,7 +15,7 @@ int restartEvery(Context& context)
         return context.ended();
     const QList<CheckerRecord> listed = context.checkers();
     if (listed.isEmpty())
-        return context.failure(kNoChecker, tibbo::kNoAnswer);
+        return context.noCheckerFound();
     // Each module the search reached, after a login of its own, so that each
     // result is the module's; one the search could not reach is not tried again.
     QList<Record> records;

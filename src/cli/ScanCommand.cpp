@@ -129,6 +129,8 @@ int ScanCommand::run(Context& context) const
     context.print(records);
     if (context.format() == Format::Table)
         context.out() << QStringLiteral("Sprawdzarek: %1").arg(records.size()) << Qt::endl;
+    if (records.isEmpty())
+        context.hintNoChecker();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "StatusLine.h"
 
+#include "config/NoCheckerHint.h"
 #include "controls/FramePainter.h"
 
 #include <QLabel>
@@ -93,7 +94,8 @@ void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int denie
     }
     if (checkers.isEmpty()) {
         setText(m_list, QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią "
-                                       "i naciśnij „Odśwież listę”."));
+                                       "i naciśnij „Odśwież listę”. ") +
+                            config::NoCheckerHint());
         return;
     }
     int notReachable = 0;

@@ -5,6 +5,7 @@
 #include "app/SimulatedShop.h"
 #include "cli/Cli.h"
 #include "comm/TibboProtocol.h"
+#include "config/NoCheckerHint.h"
 #include "platform/MemorySystemSettings.h"
 
 #include <QJsonArray>
@@ -279,8 +280,8 @@ private slots:
     void numberMendsTheWalk();
     void numberStopsAtTheFirstFailure();
     void numberPassesOverTheBuiltInShopsHosts();
-    void commandsThatNeedCheckersFindNone_data();
-    void commandsThatNeedCheckersFindNone();
+    void searchFindsNoChecker_data();
+    void searchFindsNoChecker();
     void configureAllLeavesTheProfile();
     void configureAllWritesOnlyWhatIsGiven();
     void modulePasswordSources_data();
@@ -459,6 +460,8 @@ void TstCli::scanFormatsAgree()
         arguments << format;
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, 0);
+    // Checkers answered: no hint of what to check.
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 
     // ip, server, router, mac, type, state
     QList<QStringList> rows;
@@ -1011,22 +1014,52 @@ void TstCli::numberPassesOverTheBuiltInShopsHosts()
         QCOMPARE(shop.checker(record["mac"].toString())->ip(), record["new_ip"].toString());
 }
 
-void TstCli::commandsThatNeedCheckersFindNone_data()
+// A search that finds no checker says what to look at, on standard error:
+// beside a command's refusal, or after scan's empty records, which stay as
+// they are for scripts.
+void TstCli::searchFindsNoChecker_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("number") << QStringList{"number", "10.1.1.1"};
-    QTest::newRow("configure --all") << QStringList{"configure", "--all", "--server", "10.0.0.1"};
-    QTest::newRow("restart --all") << QStringList{"restart", "--all"};
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("out");
+    const QString none = QStringLiteral("Nie znaleziono żadnej sprawdzarki.");
+    const int noAnswer = tibbo::kNoAnswer;
+    QTest::newRow("number") << QStringList{"number", "10.1.1.1"} << noAnswer << none << QString();
+    QTest::newRow("configure --all") << QStringList{"configure", "--all", "--server", "10.0.0.1"} << noAnswer
+                                     << none << QString();
+    QTest::newRow("restart --all") << QStringList{"restart", "--all"} << noAnswer << none << QString();
+    QTest::newRow("scan") << QStringList{"scan"} << 0 << QString()
+                          << QStringLiteral(
+                                 "IP sprawdzarki  IP serwera  IP routera  MAC  Typ sprawdzarki  Stan\n"
+                                 "Sprawdzarek: 0\n");
+    QTest::newRow("scan --json") << QStringList{"scan", "--json"} << 0 << QString()
+                                 << QStringLiteral("[\n]\n");
 }
 
-void TstCli::commandsThatNeedCheckersFindNone()
+void TstCli::searchFindsNoChecker()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, refusal);
+    QFETCH(QString, out);
     Shop shop({});
     const Result r = shop.run(arguments);
-    QCOMPARE(r.code, tibbo::kNoAnswer);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("Nie znaleziono żadnej sprawdzarki."));
-    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, out);
+    QStringList err{config::NoCheckerHint()};
+    if (!refusal.isEmpty())
+        err.prepend(refusal);
+    QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), err);
+
+    // The cable and the interface everywhere; the firewall where one drops the answers.
+    const QString hint = config::NoCheckerHint();
+    QVERIFY(hint.contains(QStringLiteral("kabel")) && hint.contains(QStringLiteral("interfejs")));
+#ifdef Q_OS_WIN
+    QVERIFY(hint.contains(QStringLiteral("zaporę Windows")));
+#else
+    QVERIFY(!hint.contains(QStringLiteral("zapor"), Qt::CaseInsensitive));
+#endif
 }
 
 void TstCli::configureAllLeavesTheProfile()

@@ -4,6 +4,7 @@
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
+#include "config/NoCheckerHint.h"
 #include "dialogs/PasswordDialog.h"
 #include "main/MainWindow.h"
 
@@ -72,6 +73,15 @@ QString statusLine(const TForm1& form, const char* name)
     return line ? line->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name));
 }
 
+// The list's line after a search that found nothing: where to look, the
+// cable and this computer's interface (and on Windows its firewall) too.
+QString noCheckerLine()
+{
+    return QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią i naciśnij "
+                          "„Odśwież listę”. ") +
+           config::NoCheckerHint();
+}
+
 // Every text a line of the status line shows, in order, while the event loop runs.
 struct LineWatcher {
     QStringList texts;
@@ -104,6 +114,7 @@ private slots:
     void statusLineFollowsTheRefresh();
     void savesTheList_data();
     void savesTheList();
+    void emptyNetworkSaysWhatToCheck();
     void columnsOfTheList();
     void macShownWithTheStickersForm_data();
     void macShownWithTheStickersForm();
@@ -574,10 +585,27 @@ void TstMainWindow::statusLineFollowsTheRefresh()
     lan.checkerByMac(checkerAt(2).mac)->faults().silent = true;
     lan.checkerByMac(checkerAt(3).mac)->faults().silent = true;
     QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
-    QTRY_COMPARE(statusLine(form, "listStatus"),
-                 QStringLiteral("Nie znaleziono żadnej sprawdzarki: sprawdź połączenie z siecią i naciśnij "
-                                "„Odśwież listę”."));
+    QTRY_COMPARE(statusLine(form, "listStatus"), noCheckerLine());
     QCOMPARE(watcher.texts.first(), QStringLiteral("Wyszukiwanie sprawdzarek…"));
+}
+
+// A network with no checker on it at all: the first refresh says so, and
+// where to look; the job's line stays empty.
+void TstMainWindow::emptyNetworkSaysWhatToCheck()
+{
+    TestLan lan;
+    QVERIFY(lan.start());
+    TForm1 form(fastSettings(lan));
+    form.show();
+    QTRY_COMPARE(statusLine(form, "listStatus"), noCheckerLine());
+    QCOMPARE(form.lvIP->topLevelItemCount(), 0);
+    QCOMPARE(statusLine(form, "jobStatus"), QString());
+    // Whole in the window as it opens: the firewall, named last, must be seen.
+    const auto* line = form.findChild<QLabel*>(QStringLiteral("listStatus"));
+    QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(line->fontMetrics().horizontalAdvance(line->text()))
+                            .arg(line->width())));
 }
 
 // Beside the program's three columns: the router each checker names, its
