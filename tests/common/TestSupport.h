@@ -14,7 +14,9 @@
 #include "sim/Scenario.h"
 #include "sim/SimulatedLan.h"
 
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -142,6 +144,17 @@ public:
 // a fixed wait by nature; it is shrunk only as far as loopback allows.
 inline constexpr int kPatientReplyMs = 3000;
 
+// Where the tests' jobs keep their backups and journal: never the user's own
+// folder. One per test program, removed when it ends.
+inline QString testBackupFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path() + QStringLiteral("/kopie");
+}
+
+// A job that names no folder of its own does not reach the user's either.
+inline const bool kStandardPathsInTestMode = (QStandardPaths::setTestModeEnabled(true), true);
+
 inline EngineSettings fastTiming(int replyTimeoutMs = kPatientReplyMs)
 {
     EngineSettings s;
@@ -151,6 +164,7 @@ inline EngineSettings fastTiming(int replyTimeoutMs = kPatientReplyMs)
     s.closeWaitMs = 1;
     s.assignSettleWaitMs = 1;
     s.saveSettleWaitMs = 20;
+    s.backupFolder = testBackupFolder();
     return s;
 }
 
