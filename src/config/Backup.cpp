@@ -173,16 +173,20 @@ std::optional<WriteJobKind> JobOfSlug(const QString& slug)
 
 QByteArray BackupJson(const Backup& backup)
 {
-    QJsonObject object;
-    object[QStringLiteral("format")] = kBackupFormat;
-    object[QStringLiteral("version")] = kBackupVersion;
-    object[QStringLiteral("time")] = backup.time.toUTC().toString(Qt::ISODateWithMs);
-    object[QStringLiteral("job")] = JobSlug(backup.job);
+    QJsonObject header;
+    header[QStringLiteral("format")] = kBackupFormat;
+    header[QStringLiteral("version")] = kBackupVersion;
+    header[QStringLiteral("time")] = backup.time.toUTC().toString(Qt::ISODateWithMs);
+    header[QStringLiteral("job")] = JobSlug(backup.job);
     QJsonArray checkers;
     for (const CheckerState& state : backup.checkers)
         checkers.append(stateJson(state));
-    object[QStringLiteral("checkers")] = checkers;
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // The marker leads, which QJsonObject's sorted keys would not keep: a file
+    // cut short is then still known as one of ours.
+    QByteArray json = QJsonDocument(header).toJson(QJsonDocument::Indented);
+    json.chop(2);
+    json += ",\n    \"checkers\": " + QJsonDocument(checkers).toJson(QJsonDocument::Indented) + "}\n";
+    return json;
 }
 
 ReadBackup ParseBackup(const QByteArray& json)

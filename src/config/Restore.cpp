@@ -73,13 +73,21 @@ bool profileDiffers(const CheckerState& saved, const CheckerState& now)
            differs(saved.mask, now.mask) || (modeToRestore(saved) && saved.threeLineMode != now.threeLineMode);
 }
 
-void fail(RestoreOutcome& outcome, CheckerRestore& checker, RestoreResult result, int code, const QString& message)
+void fail(CheckerRestore& checker, RestoreResult result, int code, const QString& message)
 {
     checker.result = result;
     checker.code = code;
     checker.message = message;
-    if (outcome.code == tibbo::kSuccess)
-        outcome.code = code;
+}
+
+// The code of the first checker, in the backup's order, that was not put back.
+int firstFailure(const QList<CheckerRestore>& checkers)
+{
+    for (const CheckerRestore& checker : checkers) {
+        if (checker.code != tibbo::kSuccess)
+            return checker.code;
+    }
+    return tibbo::kSuccess;
 }
 
 } // namespace
@@ -98,9 +106,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
             checker.foundIp = listed->IP;
             found << *listed;
         } else {
-            checker.result = RestoreResult::NotFound;
-            checker.message = QStringLiteral("Nie znaleziono sprawdzarki o MAC %1.").arg(saved.mac);
-            outcome.code = outcome.code ? outcome.code : int(tibbo::kNoAnswer);
+            fail(checker, RestoreResult::NotFound, tibbo::kNoAnswer,
+                 QStringLiteral("Nie znaleziono sprawdzarki o MAC %1.").arg(saved.mac));
         }
         outcome.checkers << checker;
     }
@@ -109,7 +116,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
     if (!found.isEmpty() && !job.backUp(found)) {
         for (CheckerRestore& checker : outcome.checkers) {
             if (checker.result != RestoreResult::NotFound)
-                fail(outcome, checker, RestoreResult::NotBackedUp, kBackupNotWritten, job.failure());
+                fail(checker, RestoreResult::NotBackedUp, kBackupNotWritten, job.failure());
         }
         outcome.code = kBackupNotWritten;
         engine.reporter().jobEnded(RestoreSummary(outcome));
@@ -128,7 +135,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
             checker.restoredIp == checker.foundIp)
             continue;
         if (const std::optional<QString> refusal = addressRefusal(checker.restoredIp, devices, backup, inUse)) {
-            fail(outcome, checker, RestoreResult::Refused, kBackupRefusedAddress,
+            fail(checker, RestoreResult::Refused, kBackupRefusedAddress,
                  QStringLiteral("%1: %2").arg(checker.restoredIp, *refusal));
             job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, checker.message);
             continue;
@@ -136,7 +143,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         const int code = engine.AssignIpByMac(checker.restoredIp, checker.mac, kAssignRepeats);
         job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, code);
         if (code != tibbo::kSuccess)
-            fail(outcome, checker, RestoreResult::Failed, code, tibbo::ErrorText(code));
+            fail(checker, RestoreResult::Failed, code, tibbo::ErrorText(code));
         else
             moved[i] = true;
     }
@@ -162,10 +169,11 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         after.ip = ip;
         job.record(checker.mac, StateText(after), code);
         if (code != tibbo::kSuccess)
-            fail(outcome, checker, RestoreResult::Failed, code, tibbo::ErrorText(code));
+            fail(checker, RestoreResult::Failed, code, tibbo::ErrorText(code));
         else
             checker.result = RestoreResult::Restored;
     }
+    outcome.code = firstFailure(outcome.checkers);
     engine.reporter().jobEnded(RestoreSummary(outcome));
     return outcome;
 }

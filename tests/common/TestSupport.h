@@ -28,6 +28,7 @@ public:
     QStringList messages; // information boxes
     QStringList warnings; // socket warnings
     QStringList errors;   // the general error report
+    QStringList backups;  // the backups the jobs wrote, apart from the events
     int progressSteps = 0;
     bool terminated = false;
     QList<DeviceRow> rows;
@@ -53,6 +54,7 @@ public:
         events << QStringLiteral("terminate");
     }
     void stepProgress() override { ++progressSteps; }
+    void backupWritten(const QString& path) override { backups << path; }
     void clearRows() override
     {
         rows.clear();
