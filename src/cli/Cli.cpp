@@ -32,7 +32,7 @@ const QList<const Command*>& commands()
     static const RestartCommand restart;
     static const RestoreCommand restore;
     static const DetectCommand detect;
-    static const QList<const Command*> list{&scan,    &setIp,   &number, &configure,
+    static const QList<const Command*> list{&scan,   &setIp,   &number,  &configure,
                                             &repair, &restart, &restore, &detect};
     return list;
 }

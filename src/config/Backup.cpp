@@ -4,8 +4,8 @@
 #include "comm/TibboProtocol.h"
 
 #include <QDir>
-#include <QHostAddress>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,10 +74,10 @@ QJsonObject stateJson(const CheckerState& state)
     object[QStringLiteral("mask")] = textOrNull(state.mask);
     const char* kind = kindKey(state.kind);
     object[QStringLiteral("type")] = kind ? QJsonValue(QString::fromLatin1(kind)) : QJsonValue();
-    object[QStringLiteral("mode")] = state.threeLineMode
-                                         ? QJsonValue(*state.threeLineMode ? QStringLiteral("3-liniowy")
-                                                                           : QStringLiteral("2-liniowy"))
-                                         : QJsonValue();
+    object[QStringLiteral("mode")] =
+        state.threeLineMode
+            ? QJsonValue(*state.threeLineMode ? QStringLiteral("3-liniowy") : QStringLiteral("2-liniowy"))
+            : QJsonValue();
     return object;
 }
 
@@ -250,7 +250,8 @@ QStringList BackupFiles(const QString& folder)
 {
     QStringList files;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name | QDir::Reversed))
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name | QDir::Reversed))
         files << dir.filePath(name);
     return files;
 }
@@ -258,7 +259,8 @@ QStringList BackupFiles(const QString& folder)
 QString DescribeBackup(const Backup& backup)
 {
     return QStringLiteral("%1, %2, sprawdzarek: %3")
-        .arg(QLocale(QLocale::Polish).toString(backup.time.toLocalTime(), QStringLiteral("d.MM.yyyy HH:mm:ss")),
+        .arg(QLocale(QLocale::Polish)
+                 .toString(backup.time.toLocalTime(), QStringLiteral("d.MM.yyyy HH:mm:ss")),
              JobName(backup.job))
         .arg(backup.checkers.size());
 }
@@ -340,7 +342,8 @@ QString StateText(const CheckerState& state)
                        .arg(fieldText(state.ip), fieldText(state.server), fieldText(state.router),
                             fieldText(state.mask));
     if (state.threeLineMode)
-        text += *state.threeLineMode ? QStringLiteral("; tryb 3-liniowy") : QStringLiteral("; tryb 2-liniowy");
+        text +=
+            *state.threeLineMode ? QStringLiteral("; tryb 3-liniowy") : QStringLiteral("; tryb 2-liniowy");
     return text;
 }
 
@@ -373,8 +376,8 @@ bool WriteJob::backUp(const QList<CheckerState>& states)
     } else {
         m_path = freeBackupPath(folder, m_time, m_kind);
         QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(BackupJson(Backup{m_time, m_kind, states})) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(BackupJson(Backup{m_time, m_kind, states})) < 0 ||
+            !file.commit())
             reason = file.errorString();
     }
     if (!reason.isEmpty()) {
@@ -396,8 +399,8 @@ void WriteJob::record(const QString& mac, const QString& after, const QString& o
             before = StateText(state);
     }
     QStringList fields;
-    for (const QString& field : {m_time.toLocalTime().toString(Qt::ISODate), JobName(m_kind), mac, before, after,
-                                 outcome})
+    for (const QString& field :
+         {m_time.toLocalTime().toString(Qt::ISODate), JobName(m_kind), mac, before, after, outcome})
         fields << csvField(field);
     m_journal << fields.join(QLatin1Char(','));
 }

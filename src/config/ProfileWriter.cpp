@@ -2,8 +2,8 @@
 
 #include "Backup.h"
 #include "JobSummary.h"
-#include "comm/Engine.h"
 #include "SingleSave.h"
+#include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
 #include <array>
@@ -132,8 +132,8 @@ int writeOneChecker(Engine& engine, const QString& currentIp, const QString& new
 }
 
 // What a checker is to become, for the journal; an address not given stays.
-QString profileText(const QString& newIp, const QString& serverIp, const QString& mask, const QString& routerIp,
-                    int modeIndex, bool modeCapable)
+QString profileText(const QString& newIp, const QString& serverIp, const QString& mask,
+                    const QString& routerIp, int modeIndex, bool modeCapable)
 {
     CheckerState after;
     after.ip = newIp;
@@ -157,8 +157,8 @@ int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString
         checker.front().IP = currentIp;
     int code = kBackupNotWritten;
     if (job.backUp(checker)) {
-        code = writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex, modeCapable,
-                               newPassword);
+        code = writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex,
+                               modeCapable, newPassword);
         job.record(mac, profileText(newIp, serverIp, mask, routerIp, modeIndex, modeCapable), code);
     } else {
         engine.reporter().showMessage(job.failure());
@@ -197,9 +197,10 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
             continue;
         engine.reporter().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
         const bool modeCapable = modeIndex >= 0 && checker.ModeCapable;
-        const int code = writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask, routerIp,
-                                         modeIndex, modeCapable, newPassword);
-        job.record(checker.MAC, profileText(checker.IP, serverIp, mask, routerIp, modeIndex, modeCapable), code);
+        const int code = writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
+                                         routerIp, modeIndex, modeCapable, newPassword);
+        job.record(checker.MAC, profileText(checker.IP, serverIp, mask, routerIp, modeIndex, modeCapable),
+                   code);
         outcomes << WriteOutcome{checker.IP, checker.MAC, code};
     }
     engine.reporter().jobEnded(EveryWriteSummary(outcomes));

@@ -70,7 +70,8 @@ bool modeToRestore(const CheckerState& saved)
 bool profileDiffers(const CheckerState& saved, const CheckerState& now)
 {
     return differs(saved.server, now.server) || differs(saved.router, now.router) ||
-           differs(saved.mask, now.mask) || (modeToRestore(saved) && saved.threeLineMode != now.threeLineMode);
+           differs(saved.mask, now.mask) ||
+           (modeToRestore(saved) && saved.threeLineMode != now.threeLineMode);
 }
 
 void fail(CheckerRestore& checker, RestoreResult result, int code, const QString& message)
@@ -134,7 +135,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         if (checker.result == RestoreResult::NotFound || checker.restoredIp.isEmpty() ||
             checker.restoredIp == checker.foundIp)
             continue;
-        if (const std::optional<QString> refusal = addressRefusal(checker.restoredIp, devices, backup, inUse)) {
+        if (const std::optional<QString> refusal =
+                addressRefusal(checker.restoredIp, devices, backup, inUse)) {
             fail(checker, RestoreResult::Refused, kBackupRefusedAddress,
                  QStringLiteral("%1: %2").arg(checker.restoredIp, *refusal));
             job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, checker.message);
@@ -163,8 +165,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         const QString ip = moved[i] ? checker.restoredIp : checker.foundIp;
         const bool withMode = modeToRestore(saved);
         const int modeIndex = withMode ? ModeIndexOf(*saved.threeLineMode) : -1;
-        const int code =
-            WriteCheckerProfile(engine, ip, checker.mac, saved.server, saved.mask, saved.router, modeIndex, withMode);
+        const int code = WriteCheckerProfile(engine, ip, checker.mac, saved.server, saved.mask, saved.router,
+                                             modeIndex, withMode);
         CheckerState after = saved;
         after.ip = ip;
         job.record(checker.mac, StateText(after), code);

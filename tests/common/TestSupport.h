@@ -186,6 +186,27 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     return s;
 }
 
+// A checker's network settings as the simulated shop holds them, whatever the
+// tool believes: what a backup must bring back.
+struct HeldSettings {
+    QString ip;
+    QByteArray server;
+    QByteArray router;
+    QByteArray mask;
+    bool threeLineMode = false;
+
+    bool operator==(const HeldSettings&) const = default;
+};
+
+inline QMap<QString, HeldSettings> heldSettings(const sim::SimulatedLan& lan)
+{
+    QMap<QString, HeldSettings> held;
+    for (const sim::SimulatedChecker* c : lan.checkers())
+        held[c->mac()] =
+            HeldSettings{c->ip(), c->setting("DI"), c->setting("GI"), c->setting("NM"), c->threeLineMode()};
+    return held;
+}
+
 inline sim::CheckerConfig checkerAt(int lastOctet, char type = '1')
 {
     sim::CheckerConfig c;

@@ -34,25 +34,6 @@ const QString kErroneous = QStringLiteral("2.0.0.1.0.6");
 const QString kFactorySettings = QStringLiteral("2.0.0.1.0.3");
 const QString kWorking = QStringLiteral("2.0.0.1.0.1");
 
-// A checker as the simulated shop holds it, whatever the tool believes.
-struct Held {
-    QString ip;
-    QByteArray server;
-    QByteArray router;
-    QByteArray mask;
-    bool threeLineMode = false;
-
-    bool operator==(const Held&) const = default;
-};
-
-QMap<QString, Held> heldBy(const sim::SimulatedLan& lan)
-{
-    QMap<QString, Held> held;
-    for (const sim::SimulatedChecker* c : lan.checkers())
-        held[c->mac()] = Held{c->ip(), c->setting("DI"), c->setting("GI"), c->setting("NM"), c->threeLineMode()};
-    return held;
-}
-
 // A datagram that changes a setting: an assignment, an "S", an "I", a mode frame.
 bool changesASetting(const sim::LogEntry& entry)
 {
@@ -109,7 +90,8 @@ int runJob(Shop& shop, WriteJobKind job)
     Engine& engine = *shop.engine;
     switch (job) {
     case WriteJobKind::Numbering: {
-        const config::AssignmentOutcome outcome = config::NumberEveryChecker(engine, QStringLiteral("192.168.1.100"));
+        const config::AssignmentOutcome outcome =
+            config::NumberEveryChecker(engine, QStringLiteral("192.168.1.100"));
         return outcome.code;
     }
     case WriteJobKind::SetIp:
@@ -117,18 +99,18 @@ int runJob(Shop& shop, WriteJobKind job)
     case WriteJobKind::WriteAll: {
         int first = 0;
         for (const config::WriteOutcome& outcome :
-             config::WriteEveryChecker(engine, QStringLiteral("192.168.1.200"), QStringLiteral("255.255.255.0"),
-                                       QStringLiteral("192.168.1.254"), -1))
+             config::WriteEveryChecker(engine, QStringLiteral("192.168.1.200"),
+                                       QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.254"), -1))
             first = first ? first : outcome.code;
         return first;
     }
     case WriteJobKind::WriteOne: {
         // The mode change: everything else written as the checker has it.
         const sim::SimulatedChecker& ktm = shop.checker(kTwoLineKtm);
-        return config::WriteCheckerSettings(engine, ktm.ip(), ktm.ip(), ktm.mac(),
-                                            QString::fromLatin1(ktm.setting("DI")),
-                                            QString::fromLatin1(ktm.setting("NM")),
-                                            QString::fromLatin1(ktm.setting("GI")), config::ModeIndexOf(true), true);
+        return config::WriteCheckerSettings(
+            engine, ktm.ip(), ktm.ip(), ktm.mac(), QString::fromLatin1(ktm.setting("DI")),
+            QString::fromLatin1(ktm.setting("NM")), QString::fromLatin1(ktm.setting("GI")),
+            config::ModeIndexOf(true), true);
     }
     case WriteJobKind::Repair:
         return config::RepairModule(engine, shop.checker(kErroneous).ip());
@@ -180,7 +162,7 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
     QFETCH(WriteJobKind, job);
     QFETCH(int, checkers);
     Shop shop;
-    const QMap<QString, Held> before = heldBy(shop.lan);
+    const QMap<QString, HeldSettings> before = heldSettings(shop.lan);
     QVERIFY(shop.discover());
 
     // What the backup folder holds when the first change reaches the shop.
@@ -190,9 +172,10 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
             if (atFirstChange || !changesASetting(entry))
                 return;
             const QStringList files = config::BackupFiles(shop.folder);
-            atFirstChange = files.size() == 1
-                                ? config::ReadBackupFile(files[0])
-                                : config::ReadBackup{std::nullopt, QStringLiteral("files: %1").arg(files.size())};
+            atFirstChange =
+                files.size() == 1
+                    ? config::ReadBackupFile(files[0])
+                    : config::ReadBackup{std::nullopt, QStringLiteral("files: %1").arg(files.size())};
         });
     QCOMPARE(runJob(shop, job), 0);
     disconnect(watch);
@@ -204,7 +187,7 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
     QCOMPARE(backup.checkers.size(), checkers);
     QCOMPARE(shop.reporter.backups, config::BackupFiles(shop.folder));
     for (const CheckerState& saved : backup.checkers) {
-        const Held held = before.value(saved.mac);
+        const HeldSettings held = before.value(saved.mac);
         QCOMPARE(saved.ip, held.ip);
         // Only the checker hidden behind another at its address is not read.
         if (saved.server.isEmpty())
@@ -219,7 +202,7 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
     QVERIFY(shop.discover());
     const config::RestoreOutcome undone = config::RestoreFromBackup(*shop.engine, backup);
     QCOMPARE(undone.code, 0);
-    QCOMPARE(heldBy(shop.lan), before);
+    QCOMPARE(heldSettings(shop.lan), before);
     // The restore is a write job too, and left its own backup.
     QVERIFY(config::ReadBackupFile(undone.backupPath).backup);
     QCOMPARE(config::ReadBackupFile(undone.backupPath).backup->job, WriteJobKind::Restore);
@@ -232,14 +215,17 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
     for (const config::CheckerRestore& checker : again.checkers)
         QCOMPARE(checker.result, RestoreResult::Unchanged);
     QCOMPARE(changesIn(shop.lan), 0);
-    QCOMPARE(heldBy(shop.lan), before);
+    QCOMPARE(heldSettings(shop.lan), before);
 
-    const QStringList journal = fileText(config::JournalPath(shop.engine->settings())).split(QLatin1Char('\n'));
+    const QStringList journal =
+        fileText(config::JournalPath(shop.engine->settings())).split(QLatin1Char('\n'));
     QCOMPARE(journal.first(), QStringLiteral("czas,zadanie,mac,przed,po,wynik"));
     for (const CheckerState& saved : backup.checkers) {
         const QString start = QStringLiteral("\"%1\",\"%2\"").arg(config::JobName(job), saved.mac);
         QVERIFY2(std::any_of(journal.begin(), journal.end(),
-                             [&](const QString& line) { return line.mid(line.indexOf(QLatin1Char(',')) + 1).startsWith(start); }),
+                             [&](const QString& line) {
+                                 return line.mid(line.indexOf(QLatin1Char(',')) + 1).startsWith(start);
+                             }),
                  qPrintable(saved.mac));
     }
     for (const QString& name : QDir(shop.folder).entryList(QDir::Files))
@@ -267,20 +253,20 @@ void TstBackup::noJobWithoutItsBackup()
     blocker.close();
     const QString folder = blocker.fileName() + QStringLiteral("/kopie");
     Shop shop(folder);
-    const QMap<QString, Held> before = heldBy(shop.lan);
+    const QMap<QString, HeldSettings> before = heldSettings(shop.lan);
     QVERIFY(shop.discover());
     shop.lan.clearLog();
 
     QCOMPARE(runJob(shop, job), config::kBackupNotWritten);
     QCOMPARE(changesIn(shop.lan), 0);
-    QCOMPARE(heldBy(shop.lan), before);
+    QCOMPARE(heldSettings(shop.lan), before);
     QVERIFY(shop.reporter.backups.isEmpty());
     QVERIFY(!QFile::exists(config::JournalPath(shop.engine->settings())));
     // Told once, with the folder named, by the job itself or by the dialog that shows its outcome.
     const QString expected = QStringLiteral("Nie można zapisać kopii ustawień w folderze %1")
                                  .arg(QDir::toNativeSeparators(folder));
-    const bool toldByTheJob = job == WriteJobKind::WriteAll || job == WriteJobKind::WriteOne ||
-                              job == WriteJobKind::Repair;
+    const bool toldByTheJob =
+        job == WriteJobKind::WriteAll || job == WriteJobKind::WriteOne || job == WriteJobKind::Repair;
     if (toldByTheJob) {
         QCOMPARE(shop.reporter.messages.size(), 1);
         QVERIFY2(shop.reporter.messages[0].startsWith(expected), qPrintable(shop.reporter.messages[0]));
@@ -294,8 +280,8 @@ void TstBackup::aBackupReadsBackAsWritten()
     config::Backup backup;
     backup.time = QDateTime(QDate(2026, 3, 2), QTime(7, 5, 9, 120), Qt::UTC);
     backup.job = WriteJobKind::Numbering;
-    backup.checkers = {CheckerState{"2.0.0.1.0.5", "192.168.1.25", "192.168.1.10", "192.168.1.1", "255.255.255.0",
-                                    config::CheckerKind::ModeCapable, true},
+    backup.checkers = {CheckerState{"2.0.0.1.0.5", "192.168.1.25", "192.168.1.10", "192.168.1.1",
+                                    "255.255.255.0", config::CheckerKind::ModeCapable, true},
                        at("2.0.0.1.0.9", "192.168.1.20")};
     const config::ReadBackup read = config::ParseBackup(config::BackupJson(backup));
     QVERIFY2(read.backup, qPrintable(read.refusal));
@@ -314,7 +300,8 @@ void TstBackup::refusedFiles_data()
     const QByteArray whole = config::BackupJson(backup);
     const QString notOurs = QStringLiteral("To nie jest plik kopii ustawień sprawdzarek.");
     const QString cut = QStringLiteral("Plik kopii ustawień jest niekompletny (uszkodzony albo urwany).");
-    QTest::newRow("another program's JSON") << QByteArray(R"({"name": "ustawienia", "checkers": []})") << notOurs;
+    QTest::newRow("another program's JSON")
+        << QByteArray(R"({"name": "ustawienia", "checkers": []})") << notOurs;
     QTest::newRow("no JSON at all") << QByteArray("192.168.1.21;2.0.0.1.0.1\n") << notOurs;
     QTest::newRow("an empty file") << QByteArray() << notOurs;
     QTest::newRow("cut short") << whole.left(whole.size() * 2 / 3) << cut;
@@ -326,7 +313,8 @@ void TstBackup::refusedFiles_data()
     timeless.replace("\"time\"", "\"kiedy\"");
     QTest::newRow("no time") << timeless << cut;
     QByteArray empty = config::BackupJson(config::Backup{backup.time, backup.job, {}});
-    QTest::newRow("no checker") << empty << QStringLiteral("Plik kopii ustawień nie wymienia żadnej sprawdzarki.");
+    QTest::newRow("no checker") << empty
+                                << QStringLiteral("Plik kopii ustawień nie wymienia żadnej sprawdzarki.");
     QByteArray badAddress = whole;
     badAddress.replace("192.168.1.22", "192.168.1.300");
     QTest::newRow("an address that is none")
