@@ -125,6 +125,12 @@ int Engine::readSetting(QString& value, const QString& ip, const char* code, int
     return outcome.status;
 }
 
+std::optional<QString> Engine::MaskReadAt(const QString& ip) const
+{
+    const auto found = m_masksRead.constFind(ip);
+    return found == m_masksRead.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
 int Engine::ReadDestinationIp(QString& value, const QString& ip, int repeats)
 {
     return readSetting(value, ip, "DI", repeats, false);
@@ -148,5 +154,7 @@ int Engine::ReadNetmask(QString& value, const QString& ip, int repeats)
             break;
     }
     value = settingValue(outcome);
+    if (outcome.status == tibbo::kSuccess)
+        m_masksRead.insert(ip, value);
     return outcome.status;
 }

@@ -289,7 +289,7 @@ CheckerState ReadCheckerState(Engine& engine, const NumerIP& checker)
         state.router = checker.RouterIP;
     }
     if (state.mask.isEmpty())
-        engine.ReadNetmask(state.mask, checker.IP, kMaskReadTries);
+        state.mask = engine.MaskReadAt(checker.IP).value_or(QString());
     if (typeRead) {
         state.kind = checker.ModeCapable ? CheckerKind::ModeCapable : CheckerKind::TwoLine;
         if (checker.ModeCapable)
@@ -334,6 +334,17 @@ QList<NumerIP> ListedAt(const DeviceTable& devices, const QString& ip)
 QList<NumerIP> Listed(const DeviceTable& devices)
 {
     return listedWhere(devices, [](const NumerIP&) { return true; });
+}
+
+void ReadUnknownMasks(Engine& engine, const QList<NumerIP>& checkers)
+{
+    for (const NumerIP& checker : checkers) {
+        if (checker.Reachable && !engine.MaskReadAt(checker.IP) &&
+            !engine.ValueReadsByMac().contains(checker.MAC)) {
+            QString mask;
+            engine.ReadNetmask(mask, checker.IP, kMaskReadTries);
+        }
+    }
 }
 
 QString StateText(const CheckerState& state)

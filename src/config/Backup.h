@@ -80,10 +80,18 @@ QStringList BackupFiles(const QString& folder);
 // One line naming a backup for a list or a question: when, which job, how many checkers.
 QString DescribeBackup(const Backup& backup);
 
-// What the table and the reads of the last search know of a checker, its mask
-// read from the module where no search read it. A checker the search could
-// not reach keeps only its MAC and address: another module may answer there.
+// What the table and the reads since the last search know of a checker; a
+// value no read gave is unread. A checker the search could not reach keeps
+// only its MAC and address: another module may answer there. The job itself
+// reads nothing, so that its own datagrams are exactly those of the write;
+// the mask, which no refresh reads, is read before the job starts: by the
+// configuration dialog for one checker, ReadUnknownMasks for every one, and
+// by the command line's complete search.
 CheckerState ReadCheckerState(Engine& engine, const NumerIP& checker);
+
+// Reads the mask of each of these checkers that is reachable and whose mask
+// is not known yet, before a write that may change it.
+void ReadUnknownMasks(Engine& engine, const QList<NumerIP>& checkers);
 
 // The listed checkers with that MAC (with that address), or one that no
 // search listed, known by that alone.

@@ -113,6 +113,13 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         outcome.checkers << checker;
     }
 
+    // The masks to compare with the backup's, which no refresh reads.
+    QList<NumerIP> withMasks;
+    for (const NumerIP& checker : found) {
+        if (!stateOfMac(backup.checkers, checker.MAC).mask.isEmpty())
+            withMasks << checker;
+    }
+    ReadUnknownMasks(engine, withMasks);
     WriteJob job(engine, WriteJobKind::Restore);
     if (!found.isEmpty() && !job.backUp(found)) {
         for (CheckerRestore& checker : outcome.checkers) {

@@ -97,6 +97,8 @@ int runJob(Shop& shop, WriteJobKind job)
     case WriteJobKind::SetIp:
         return config::ChangeCheckerIp(engine, QStringLiteral("192.168.1.150"), kFactorySettings).code;
     case WriteJobKind::WriteAll: {
+        // As the window does before it opens the dialog.
+        config::ReadUnknownMasks(engine, config::Listed(engine.Devices));
         int first = 0;
         for (const config::WriteOutcome& outcome :
              config::WriteEveryChecker(engine, QStringLiteral("192.168.1.200"),
@@ -105,12 +107,12 @@ int runJob(Shop& shop, WriteJobKind job)
         return first;
     }
     case WriteJobKind::WriteOne: {
-        // The mode change: everything else written as the checker has it.
-        const sim::SimulatedChecker& ktm = shop.checker(kTwoLineKtm);
-        return config::WriteCheckerSettings(
-            engine, ktm.ip(), ktm.ip(), ktm.mac(), QString::fromLatin1(ktm.setting("DI")),
-            QString::fromLatin1(ktm.setting("NM")), QString::fromLatin1(ktm.setting("GI")),
-            config::ModeIndexOf(true), true);
+        // The mode change, everything else written as the dialog found it.
+        config::SingleSave save =
+            config::SingleSaveOf(config::ListedWithMac(engine.Devices, kTwoLineKtm).front());
+        config::ReadSingleSaveMask(engine, save);
+        return config::WriteCheckerSettings(engine, save.ip, save.ip, save.mac, save.server, save.mask,
+                                            save.router, config::ModeIndexOf(true), true);
     }
     case WriteJobKind::Repair:
         return config::RepairModule(engine, shop.checker(kErroneous).ip());
@@ -150,17 +152,19 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone_data()
 {
     QTest::addColumn<WriteJobKind>("job");
     QTest::addColumn<int>("checkers");
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 9;
-    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 9;
-    QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1;
-    QTest::newRow("one new address") << WriteJobKind::SetIp << 1;
-    QTest::newRow("a repair") << WriteJobKind::Repair << 1;
+    QTest::addColumn<bool>("masksRead"); // read before a job that may change them
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 9 << false;
+    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 9 << true;
+    QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << true;
+    QTest::newRow("one new address") << WriteJobKind::SetIp << 1 << false;
+    QTest::newRow("a repair") << WriteJobKind::Repair << 1 << false;
 }
 
 void TstBackup::everyJobIsBackedUpFirstAndUndone()
 {
     QFETCH(WriteJobKind, job);
     QFETCH(int, checkers);
+    QFETCH(bool, masksRead);
     Shop shop;
     const QMap<QString, HeldSettings> before = heldSettings(shop.lan);
     QVERIFY(shop.discover());
@@ -194,7 +198,9 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
             continue;
         QCOMPARE(saved.server.toLatin1(), held.server);
         QCOMPARE(saved.router.toLatin1(), held.router);
-        QCOMPARE(saved.mask.toLatin1(), held.mask);
+        QCOMPARE(saved.mask.isEmpty(), !masksRead);
+        if (masksRead)
+            QCOMPARE(saved.mask.toLatin1(), held.mask);
         if (saved.threeLineMode)
             QCOMPARE(*saved.threeLineMode, held.threeLineMode);
     }
