@@ -19,6 +19,7 @@ public:
     QString chosenFile() const { return m_chosen; }
 
     QListWidget* list() const { return m_list; }
+    QPushButton* restoreButton() const { return m_restore; }
 
 protected:
     void accept() override;

@@ -99,6 +99,7 @@ private slots:
     void undoTheLastJob_data();
     void undoTheLastJob();
     void restoreAnOlderBackupFromTheList();
+    void theListKeepsOutWhatItCannotRestore();
 };
 
 void TstUndo::initTestCase()
@@ -199,6 +200,43 @@ void TstUndo::restoreAnOlderBackupFromTheList()
     QTRY_COMPARE(closer.questions.size(), 1);
     QVERIFY(closer.questions[0].contains(QStringLiteral("„Zmień IP”")));
     QTRY_COMPARE(window.checker(kFactorySettings).ip(), original);
+}
+
+void TstUndo::theListKeepsOutWhatItCannotRestore()
+{
+    QTemporaryDir dir;
+    {
+        BackupListDialog empty(dir.path());
+        QVERIFY(!empty.restoreButton()->isEnabled());
+        QVERIFY(!empty.findChild<QLabel*>(QStringLiteral("noBackups"))->isHidden());
+    }
+    config::Backup backup;
+    backup.time = QDateTime::currentDateTimeUtc();
+    backup.job = WriteJobKind::WriteAll;
+    backup.checkers = {config::CheckerState{}};
+    backup.checkers[0].mac = kFactorySettings;
+    for (const auto& [name, content] :
+         {std::pair{"2026-01-01_00-00-00-000_ustaw-wszystkie.json", config::BackupJson(backup)},
+          std::pair{"2026-01-02_00-00-00-000_obcy.json", QByteArray("{\"x\": 1}")}}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    BackupListDialog dialog(dir.path());
+    QListWidget* list = dialog.list();
+    QCOMPARE(list->count(), 2);
+    // The newer file is listed first, with why it cannot be chosen.
+    QCOMPARE(
+        list->item(0)->text(),
+        QStringLiteral("2026-01-02_00-00-00-000_obcy.json: To nie jest plik kopii ustawień sprawdzarek."));
+    QVERIFY(!(list->item(0)->flags() & Qt::ItemIsEnabled));
+    QVERIFY(list->item(1)->text().endsWith(QStringLiteral(", Ustaw wszystkie, sprawdzarek: 1")));
+    QCOMPARE(list->currentRow(), 1);
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("noBackups"))->isHidden());
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.restoreButton()->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(dialog.chosenFile(),
+             dir.filePath(QStringLiteral("2026-01-01_00-00-00-000_ustaw-wszystkie.json")));
 }
 
 QTEST_MAIN(TstUndo)
