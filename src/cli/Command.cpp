@@ -33,8 +33,8 @@ QCommandLineOption backupDirOption()
 {
     return QCommandLineOption(
         QStringLiteral("backup-dir"),
-        QStringLiteral("Folder kopii ustawień i dziennika zmian (domyślnie folder danych programu, "
-                       "podfolder kopie)."),
+        QStringLiteral("Folder kopii ustawień i dziennika zmian (domyślnie checkerconf/kopie w folderze "
+                       "danych użytkownika, ten sam co okna programu)."),
         QStringLiteral("folder"));
 }
 

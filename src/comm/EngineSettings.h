@@ -47,7 +47,7 @@ struct EngineSettings {
     std::optional<QStringList> thisComputersNetworks;
 
     // Where the backups taken before each write and the journal of changes go.
-    // Empty: the user's application data folder, sub-folder "kopie".
+    // Empty: "checkerconf/kopie" in the user's data folder.
     QString backupFolder;
 
     // Null: the machine's own sockets. Else the in-memory network the engine

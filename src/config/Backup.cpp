@@ -237,8 +237,10 @@ QString BackupFolder(const EngineSettings& settings)
 {
     if (!settings.backupFolder.isEmpty())
         return settings.backupFolder;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("kopie"));
+    // One folder for the window and the command line, whose programs' names
+    // differ: either restores what the other saved.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("checkerconf/kopie"));
 }
 
 QString JournalPath(const EngineSettings& settings)

@@ -71,7 +71,7 @@ ReadBackup ParseBackup(const QByteArray& json);
 ReadBackup ReadBackupFile(const QString& path);
 
 // The folder of the backups and of the journal: the engine's setting, else
-// the user's application data folder's "kopie".
+// "checkerconf/kopie" in the user's data folder (~/.local/share on Linux).
 QString BackupFolder(const EngineSettings& settings);
 // The journal beside the backups.
 QString JournalPath(const EngineSettings& settings);
