@@ -94,6 +94,8 @@ int Engine::AssignIpByMac(const QString& newIp, const QString& mac, int repeats)
                 m_protected.insert(newIp);
                 m_protected.insert(mac);
             }
+            // Whatever mask was read there belonged to the module that had the address before.
+            m_masksRead.remove(newIp);
             return tibbo::kSuccess;
         }
         if (status == tibbo::kAccessDenied && HasModulePassword() && !withPassword) {
