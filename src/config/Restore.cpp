@@ -170,6 +170,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
             continue;
         }
         const QString ip = moved[i] ? checker.restoredIp : checker.foundIp;
+        engine.reporter().checkerStarted(static_cast<int>(i) + 1, static_cast<int>(outcome.checkers.size()),
+                                         ip);
         const bool withMode = modeToRestore(saved);
         const int modeIndex = withMode ? ModeIndexOf(*saved.threeLineMode) : -1;
         const int code = WriteCheckerProfile(engine, ip, checker.mac, saved.server, saved.mask, saved.router,
