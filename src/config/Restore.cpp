@@ -159,6 +159,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
     if (moved.contains(true))
         WaitForReaddressedModule(engine);
 
+    // A checker still "unchanged" here was found, and neither refused nor failed.
     for (qsizetype i = 0; i < outcome.checkers.size(); ++i) {
         CheckerRestore& checker = outcome.checkers[i];
         if (checker.result != RestoreResult::Unchanged)

@@ -33,6 +33,7 @@ const QString kTwoLineKtm = QStringLiteral("2.0.0.1.0.4");
 const QString kErroneous = QStringLiteral("2.0.0.1.0.6");
 const QString kFactorySettings = QStringLiteral("2.0.0.1.0.3");
 const QString kWorking = QStringLiteral("2.0.0.1.0.1");
+const QString kProtected = QStringLiteral("2.0.0.1.0.2");
 
 // A datagram that changes a setting: an assignment, an "S", an "I", a mode frame.
 bool changesASetting(const sim::LogEntry& entry)
@@ -51,8 +52,20 @@ int changesIn(const sim::SimulatedLan& lan)
 
 // The demo shop on the in-memory network, where every address a shop could
 // use works, and an engine keeping backups in a folder of the test's own.
+// The demo shop with one module protected by the run's password, which every
+// write keeps for it: none of the files may hold it.
+QList<sim::CheckerConfig> shopWithAProtectedModule()
+{
+    QList<sim::CheckerConfig> checkers = sim::demoShop(SimulatedShop::kFirstChecker);
+    for (sim::CheckerConfig& checker : checkers) {
+        if (checker.mac == kProtected)
+            checker.password = kPassword.toLatin1();
+    }
+    return checkers;
+}
+
 struct Shop {
-    SimulatedShop simulated{sim::demoShop(SimulatedShop::kFirstChecker)};
+    SimulatedShop simulated{shopWithAProtectedModule()};
     sim::SimulatedLan& lan = simulated.lan();
     RecordingReporter reporter;
     std::unique_ptr<Engine> engine;
@@ -183,6 +196,11 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone()
         });
     QCOMPARE(runJob(shop, job), 0);
     disconnect(watch);
+    // The protected module was given its password back by every profile
+    // written to it; no file may hold it (below).
+    if (job == WriteJobKind::WriteAll)
+        QVERIFY(shop.lan.received(kProtected, sim::LogEntry::Channel::Module)
+                    .contains("SPW" + kPassword.toLatin1()));
     QVERIFY(changesIn(shop.lan) > 0);
     QVERIFY(atFirstChange);
     QVERIFY2(atFirstChange->backup, qPrintable(atFirstChange->refusal));
