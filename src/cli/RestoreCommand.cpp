@@ -19,6 +19,8 @@ Outcome outcomeOf(const config::CheckerRestore& checker)
         return {QStringLiteral("not-found"), checker.message};
     case config::RestoreResult::Refused:
         return {QStringLiteral("refused"), checker.message};
+    case config::RestoreResult::Planned:
+        return plannedOutcome();
     case config::RestoreResult::NotBackedUp:
     case config::RestoreResult::Failed:
         break;
@@ -43,13 +45,15 @@ RestoreCommand::RestoreCommand()
     arguments = {{QStringLiteral("PLIK"), QStringLiteral("Plik kopii ustawień (.json).")}};
     leastArguments = mostArguments = 1;
     writes = true;
+    options = {dryRunOption()};
     columns = macColumns() +
               QList<Column>{{QStringLiteral("ip"), QStringLiteral("Obecny IP"),
                              QStringLiteral("adres, pod którym ją znaleziono; null, gdy jej nie znaleziono")},
                             {QStringLiteral("restored_ip"), QStringLiteral("IP z kopii"),
                              QStringLiteral("adres z kopii; null, gdy kopia go nie zawiera")}} +
-              outcomeColumns(QStringLiteral("restored, unchanged, not-found, refused, not-backed-up, "
-                                            "rejected, internal-error, denied, unreachable, not-sent"));
+              outcomeColumns(QStringLiteral(
+                  "restored, unchanged, not-found, refused, not-backed-up, planned z --dry-run, "
+                  "rejected, internal-error, denied, unreachable, not-sent"));
 }
 
 int RestoreCommand::run(Context& context) const
@@ -60,7 +64,9 @@ int RestoreCommand::run(Context& context) const
     if (!context.discover())
         return context.ended();
     context.reporter().progress(QStringLiteral("Przywracanie ustawień z kopii…"));
-    const config::RestoreOutcome outcome = config::RestoreFromBackup(context.engine(), *read.backup);
+    const config::RestoreOutcome outcome = config::RestoreFromBackup(
+        context.engine(), *read.backup,
+        context.dryRun() ? config::RestoreMode::Plan : config::RestoreMode::Restore);
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();

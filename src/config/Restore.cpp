@@ -93,8 +93,9 @@ int firstFailure(const QList<CheckerRestore>& checkers)
 
 } // namespace
 
-RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
+RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMode mode)
 {
+    const bool plan = mode == RestoreMode::Plan;
     // A copy: a refresh started during the restore's waits refills the table.
     const DeviceTable devices = engine.Devices;
     RestoreOutcome outcome;
@@ -121,7 +122,11 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
     }
     ReadUnknownMasks(engine, withMasks);
     WriteJob job(engine, WriteJobKind::Restore);
-    if (!found.isEmpty() && !job.backUp(found)) {
+    QList<CheckerState> states;
+    if (plan) {
+        for (const NumerIP& checker : found)
+            states << ReadCheckerState(engine, checker);
+    } else if (!found.isEmpty() && !job.backUp(found)) {
         for (CheckerRestore& checker : outcome.checkers) {
             if (checker.result != RestoreResult::NotFound)
                 fail(checker, RestoreResult::NotBackedUp, kBackupNotWritten, job.failure());
@@ -131,6 +136,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         return outcome;
     }
     outcome.backupPath = job.backupPath();
+    if (!plan)
+        states = job.states();
 
     // Every address first, then every profile: a numbering may have given one
     // checker the address another is to get back, and a profile written to an
@@ -149,6 +156,10 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
             job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, checker.message);
             continue;
         }
+        if (plan) {
+            moved[i] = true;
+            continue;
+        }
         const int code = engine.AssignIpByMac(checker.restoredIp, checker.mac, kAssignRepeats);
         job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, code);
         if (code != tibbo::kSuccess)
@@ -156,7 +167,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         else
             moved[i] = true;
     }
-    if (moved.contains(true))
+    if (moved.contains(true) && !plan)
         WaitForReaddressedModule(engine);
 
     // A checker still "unchanged" here was found, and neither refused nor failed.
@@ -165,8 +176,13 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
         if (checker.result != RestoreResult::Unchanged)
             continue;
         const CheckerState& saved = backup.checkers[i];
-        const CheckerState now = stateOfMac(job.states(), checker.mac);
-        if (!profileDiffers(saved, now)) {
+        const CheckerState now = stateOfMac(states, checker.mac);
+        const bool differs = profileDiffers(saved, now);
+        if (plan && (differs || moved[i])) {
+            checker.result = RestoreResult::Planned;
+            continue;
+        }
+        if (!differs) {
             checker.result = moved[i] ? RestoreResult::Restored : RestoreResult::Unchanged;
             continue;
         }
@@ -186,7 +202,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup)
             checker.result = RestoreResult::Restored;
     }
     outcome.code = firstFailure(outcome.checkers);
-    engine.reporter().jobEnded(RestoreSummary(outcome));
+    if (!plan)
+        engine.reporter().jobEnded(RestoreSummary(outcome));
     return outcome;
 }
 

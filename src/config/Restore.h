@@ -21,7 +21,10 @@ enum class RestoreResult {
     Refused,     // its address is one no checker may have now; nothing was sent to it
     Failed,      // a command failed: `code`
     NotBackedUp, // the restore's own backup could not be written; nothing was sent
+    Planned,     // a plan only: something would be put back
 };
+
+enum class RestoreMode { Restore, Plan };
 
 struct CheckerRestore {
     QString mac;
@@ -40,8 +43,10 @@ struct RestoreOutcome {
 
 // Works on the table of the last search, which the caller runs first. The
 // restore is a write job: it backs up what it may change before it sends, and
-// writes the journal.
-RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup);
+// writes the journal. A plan reads the masks it compares, as a restore does,
+// and then sends and saves nothing: each checker that would be changed is Planned.
+RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup,
+                                 RestoreMode mode = RestoreMode::Restore);
 
 // The one-line end of a restore, for the status line and the command line.
 QString RestoreSummary(const RestoreOutcome& outcome);

@@ -1685,10 +1685,26 @@ void TstCli::restoreUndoesAJob()
     const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
     const QMap<QString, HeldSettings> before = heldSettings(shop.shop.lan());
     QCOMPARE(shop.run(job + backupDir).code, 0);
-    QVERIFY(heldSettings(shop.shop.lan()) != before);
+    const QMap<QString, HeldSettings> after = heldSettings(shop.shop.lan());
+    QVERIFY(after != before);
     const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.json")});
     QCOMPARE(files.size(), 1);
     const QString backup = dir.filePath(files[0]);
+
+    // The plan names what would be put back, and changes and saves nothing.
+    const Result planned = shop.run(QStringList{QStringLiteral("restore"), backup,
+                                                QStringLiteral("--dry-run"), QStringLiteral("--json")} +
+                                    backupDir);
+    QCOMPARE(planned.code, 0);
+    QStringList plannedOutcomes;
+    for (const QJsonObject& record : jsonRecords(planned))
+        plannedOutcomes << record[QStringLiteral("outcome")].toString();
+    QVERIFY2(plannedOutcomes.contains(QStringLiteral("planned")), qPrintable(plannedOutcomes.join(' ')));
+    QCOMPARE(plannedOutcomes.count(QStringLiteral("planned")) +
+                 plannedOutcomes.count(QStringLiteral("unchanged")),
+             plannedOutcomes.size());
+    QCOMPARE(heldSettings(shop.shop.lan()), after);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}), files);
 
     for (const QString& expected : {QStringLiteral("restored"), QStringLiteral("unchanged")}) {
         const Result r =
