@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
@@ -226,6 +227,9 @@ int main(int argc, char* argv[])
     // The limited broadcast has no way out of a namespace with nothing but loopback.
     settings.broadcastOnEveryInterface = false;
     settings.thisComputersAddresses = QStringList{QStringLiteral("10.213.8.1"), QStringLiteral("10.213.9.1")};
+    // The backups each job saves before it writes, kept apart from the user's own.
+    const QTemporaryDir backups;
+    settings.backupFolder = backups.path();
 
     TForm1 form(settings);
     form.show();

@@ -7,6 +7,7 @@
 #include "NumberCommand.h"
 #include "RepairCommand.h"
 #include "RestartCommand.h"
+#include "RestoreCommand.h"
 #include "ScanCommand.h"
 #include "SetIpCommand.h"
 #include "app/LanOptions.h"
@@ -29,8 +30,10 @@ const QList<const Command*>& commands()
     static const ConfigureCommand configure;
     static const RepairCommand repair;
     static const RestartCommand restart;
+    static const RestoreCommand restore;
     static const DetectCommand detect;
-    static const QList<const Command*> list{&scan, &setIp, &number, &configure, &repair, &restart, &detect};
+    static const QList<const Command*> list{&scan,   &setIp,   &number,  &configure,
+                                            &repair, &restart, &restore, &detect};
     return list;
 }
 
@@ -101,6 +104,8 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
         lan.addTo(parser);
         parser.addOption(passwordFileOption());
     }
+    if (command->writes)
+        parser.addOption(backupDirOption());
     for (const Argument& argument : command->arguments)
         parser.addPositionalArgument(argument.name, argument.description);
     if (!parser.parse(QStringList{kProgram} + arguments)) {

@@ -30,6 +30,15 @@ QCommandLineOption forceOption(const QString& description)
     return QCommandLineOption(QStringLiteral("force"), description);
 }
 
+QCommandLineOption backupDirOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("backup-dir"),
+        QStringLiteral("Folder kopii ustawień i dziennika zmian (domyślnie checkerconf/kopie w folderze "
+                       "danych użytkownika, ten sam co okna programu)."),
+        QStringLiteral("folder"));
+}
+
 QCommandLineOption dryRunOption()
 {
     return QCommandLineOption(
@@ -103,6 +112,8 @@ void Context::startEngine(EngineSettings settings)
     // its first refresh; a command that sends before any refresh uses the
     // port the modules are used to from the start.
     settings.initialCommandPort = settings.localCommandPort;
+    if (m_command.writes && isSet("backup-dir"))
+        settings.backupFolder = m_parser.value(QStringLiteral("backup-dir"));
     m_engine = std::make_unique<Engine>(m_reporter, settings);
 }
 

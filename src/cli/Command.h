@@ -50,6 +50,7 @@ public:
     bool usesLan = true;
     QList<Column> columns;  // of its records, in the order CSV gives them
     bool perChecker = true; // one record per checker; otherwise a single one
+    bool writes = false;    // changes settings: keeps a backup first, and takes --backup-dir
 };
 
 // One run of a parsed command: its words, its streams, the engine, and what
@@ -117,6 +118,9 @@ QCommandLineOption allOption();
 QCommandLineOption forceOption(const QString& description);
 // The --dry-run of the commands that change settings.
 QCommandLineOption dryRunOption();
+
+// --backup-dir, which every command that changes settings takes.
+QCommandLineOption backupDirOption();
 
 // --password-file, which every command that talks to the modules takes.
 QCommandLineOption passwordFileOption();

@@ -169,6 +169,7 @@ ConfigureCommand::ConfigureCommand()
                        "komputera nie nadaje bez --force.");
     arguments = {{QStringLiteral("ADRES"), QStringLiteral("Obecny adres IP sprawdzarki (bez --all).")}};
     mostArguments = 1;
+    writes = true;
     options = {allOption(),
                QCommandLineOption(QStringLiteral("server"), QStringLiteral("IP serwera sprawdzarek."),
                                   QStringLiteral("adres")),

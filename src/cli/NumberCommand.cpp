@@ -20,6 +20,7 @@ NumberCommand::NumberCommand()
                        "tego komputera nie nadaje bez --force.");
     arguments = {{QStringLiteral("START"), QStringLiteral("Początkowy adres IP.")}};
     leastArguments = mostArguments = 1;
+    writes = true;
     options = {forceOption(QStringLiteral("Numeruje także wtedy, gdy któryś adres wypada poza sieciami tego "
                                           "komputera (sprawdzarka zniknie wtedy z listy sprawdzarek).")),
                dryRunOption()};

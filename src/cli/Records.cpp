@@ -4,6 +4,7 @@
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
+#include "config/Backup.h"
 #include "config/MacForms.h"
 
 namespace cli {
@@ -30,6 +31,8 @@ Outcome deviceOutcome(int code)
         return {QStringLiteral("unreachable"), tibbo::ErrorText(code)};
     case tibbo::kFrameNotSent:
         return {QStringLiteral("not-sent"), tibbo::ErrorText(code)};
+    case config::kBackupNotWritten:
+        return {QStringLiteral("not-backed-up"), kNotBackedUp};
     default:
         return {QStringLiteral("error"), tibbo::ErrorText(code)};
     }
@@ -46,7 +49,9 @@ const QString kOutcomeKeys = QStringLiteral(
     "ustawienia modułu; shared-address: ten sam adres ma kilka sprawdzarek; unanswered: adres nadany, ale "
     "sprawdzarka nie odpowiada pod nowym adresem (kod wyjścia 4); skipped: nie próbowano, bo "
     "przerwał wcześniejszy błąd lub odmowa; planned: --dry-run, niczego nie wysłano; not-detected: "
-    "detect nie wykrył wartości.");
+    "detect nie wykrył wartości; not-backed-up: nie zapisano kopii ustawień, niczego nie wysłano (kod "
+    "wyjścia 73); restored, unchanged, not-found: restore przywrócił, zastał bez zmian, nie znalazł "
+    "sprawdzarki.");
 
 Record& setOutcome(Record& record, const Outcome& outcome)
 {
@@ -175,7 +180,7 @@ int printOne(Context& context, const QString& ip, int code, const QString& mac)
     Record record = checkerRecord(ip, mac);
     context.print({setOutcome(record, deviceOutcome(code))});
     if (code != tibbo::kSuccess)
-        return context.failure(ip + QStringLiteral(": ") + tibbo::ErrorText(code), code);
+        return context.failure(ip + QStringLiteral(": ") + deviceOutcome(code).message, code);
     return code;
 }
 

@@ -26,6 +26,8 @@ struct Outcome {
 
 Outcome deviceOutcome(int code);
 
+inline const QString kNotBackedUp = QStringLiteral("Nie zapisano kopii ustawień: niczego nie wysłano.");
+
 // What --dry-run reports for each change it would have made.
 Outcome plannedOutcome();
 

@@ -20,6 +20,7 @@ RepairCommand::RepairCommand()
                        "i przywraca ustawienia fabryczne bez względu na stan modułu.");
     arguments = {{QStringLiteral("ADRES"), QStringLiteral("Adres IP sprawdzarki.")}};
     leastArguments = mostArguments = 1;
+    writes = true;
     options = {forceOption(QStringLiteral("Bez wyszukiwania: przywraca ustawienia fabryczne także modułowi, "
                                           "którego ustawienia nie są oznaczone jako błędne, albo którego "
                                           "wyszukiwanie nie znalazło."))};

@@ -23,6 +23,7 @@ SetIpCommand::SetIpCommand()
                                                "albo 00-24-77-0A-0A-14.")},
         {QStringLiteral("ADRES"), QStringLiteral("Nowy adres IP sprawdzarki.")}};
     leastArguments = mostArguments = 2;
+    writes = true;
     options = {forceOption(QStringLiteral("Nadaje także adres spoza sieci tego komputera, choć sprawdzarka "
                                           "zniknie wtedy z jego sieci i z listy sprawdzarek.")),
                dryRunOption()};

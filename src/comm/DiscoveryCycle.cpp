@@ -25,6 +25,7 @@ void Engine::StartDiscovery()
     // works on is about to be cleared.
     ++m_discoveryRun;
     m_listRows.clear();
+    m_masksRead.clear();
     m_reporter.clearRows();
     m_reporter.refreshProgress(RefreshPhase::Searching, 0, 0);
     for (int i = 1; i <= kSlotCount; ++i) {

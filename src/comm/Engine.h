@@ -87,6 +87,9 @@ public:
     int ReadDestinationIp(QString& value, const QString& ip, int repeats);
     int ReadGatewayIp(QString& value, const QString& ip, int repeats);
     int ReadNetmask(QString& value, const QString& ip, int repeats);
+    // The mask last read from the module at `ip` since the last search began:
+    // a backup taken before a write keeps it without asking again.
+    std::optional<QString> MaskReadAt(const QString& ip) const;
     // Sends one module command and does not wait for its answer (a restart has none).
     void SendCommandWithoutAnswer(const QString& ip, const QByteArray& command);
 
@@ -214,6 +217,7 @@ private:
     Reporter& m_reporter;
     QList<DeviceRow> m_listRows;
     QHash<QString, ValueReads> m_valueReads;
+    QHash<QString, QString> m_masksRead; // by address, since the last search began
     EngineSettings m_settings;
     platform::NetworkEndpoint* m_commandSocket;
     platform::NetworkEndpoint* m_checkerSocket;

@@ -46,6 +46,10 @@ struct EngineSettings {
     // or the machine's.
     std::optional<QStringList> thisComputersNetworks;
 
+    // Where the backups taken before each write and the journal of changes go.
+    // Empty: "checkerconf/kopie" in the user's data folder.
+    QString backupFolder;
+
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.
     platform::MemoryNetwork* network = nullptr;

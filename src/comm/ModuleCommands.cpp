@@ -100,6 +100,8 @@ int Engine::AssignIpByMac(const QString& newIp, const QString& mac, int repeats)
                 m_protected.insert(newIp);
                 m_protected.insert(mac);
             }
+            // Whatever mask was read there belonged to the module that had the address before.
+            m_masksRead.remove(newIp);
             return tibbo::kSuccess;
         }
         if (status == tibbo::kAccessDenied && HasModulePassword() && !withPassword) {
@@ -131,6 +133,12 @@ int Engine::readSetting(QString& value, const QString& ip, const char* code, int
     return outcome.status;
 }
 
+std::optional<QString> Engine::MaskReadAt(const QString& ip) const
+{
+    const auto found = m_masksRead.constFind(ip);
+    return found == m_masksRead.constEnd() ? std::nullopt : std::optional<QString>(*found);
+}
+
 int Engine::ReadDestinationIp(QString& value, const QString& ip, int repeats)
 {
     return readSetting(value, ip, "DI", repeats, false);
@@ -154,5 +162,7 @@ int Engine::ReadNetmask(QString& value, const QString& ip, int repeats)
             break;
     }
     value = settingValue(outcome);
+    if (outcome.status == tibbo::kSuccess)
+        m_masksRead.insert(ip, value);
     return outcome.status;
 }

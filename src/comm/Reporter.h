@@ -38,6 +38,8 @@ public:
     // A job (an address change, a numbering, a write, a repair) has ended;
     // `summary` says in one line what came of it.
     virtual void jobEnded(const QString& summary) { (void)summary; }
+    // A write job has saved its backup to `path`, whole, and is about to send.
+    virtual void backupWritten(const QString& path) { (void)path; }
     // A refresh is at `phase`, on checker `number` of `count` (both 0 while it searches).
     virtual void refreshProgress(RefreshPhase phase, int number, int count)
     {

@@ -1,6 +1,7 @@
 #include "AddressAssignment.h"
 
 #include "AddressRules.h"
+#include "Backup.h"
 #include "JobSummary.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
@@ -40,14 +41,28 @@ bool assign(Engine& engine, AssignmentOutcome& outcome, AddressChange change)
     return false;
 }
 
+// The job did not start: its backup could not be written.
+AssignmentOutcome notBackedUp(const WriteJob& job)
+{
+    AssignmentOutcome outcome;
+    outcome.code = kBackupNotWritten;
+    outcome.message = job.failure();
+    return outcome;
+}
+
 AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
 {
     const PlannedNumbering planned = PlanNumbering(engine, start);
+    WriteJob job(engine, WriteJobKind::Numbering);
+    if (!job.backUp(Listed(engine.Devices)))
+        return notBackedUp(job);
     AssignmentOutcome outcome;
     for (qsizetype i = 0; i < planned.changes.size(); ++i) {
         const AddressChange& change = planned.changes[i];
         engine.reporter().checkerStarted(static_cast<int>(i) + 1, count, change.oldIp);
-        if (!assign(engine, outcome, change))
+        const bool assigned = assign(engine, outcome, change);
+        job.record(change.mac, QStringLiteral("IP ") + change.newIp, outcome.changes.back().code);
+        if (!assigned)
             return outcome;
     }
     if (!planned.complete)
@@ -105,8 +120,12 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
 {
     if (const std::optional<QString> refusal = NewCheckerIpRefusal(engine, newIp, mac))
         return refused(*refusal);
+    WriteJob job(engine, WriteJobKind::SetIp);
+    if (!job.backUp(ListedWithMac(engine.Devices, mac)))
+        return notBackedUp(job);
     AssignmentOutcome outcome;
     assign(engine, outcome, AddressChange{mac, QString(), newIp});
+    job.record(mac, QStringLiteral("IP ") + newIp, outcome.changes.back().code);
     engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
 }

@@ -1,5 +1,6 @@
 #include "ModuleRepair.h"
 
+#include "Backup.h"
 #include "JobSummary.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
@@ -12,12 +13,19 @@ constexpr int kLoginTries = 3;
 
 int restoreFactorySettings(Engine& engine, const QString& ip)
 {
+    WriteJob job(engine, WriteJobKind::Repair);
+    if (!job.backUp(ListedAt(engine.Devices, ip))) {
+        engine.reporter().showMessage(job.failure());
+        return kBackupNotWritten;
+    }
     // A module in error mode takes any password; one whose settings are sound
     // (the command line may be told to repair it anyway) may need the run's.
     const int login = engine.LogIn(ip, kRepairTries);
     if (login != tibbo::kSuccess)
         return login;
     const int code = engine.SendTibboCommand(ip, tibbo::factorySettingsCommand(), kRepairTries, false);
+    for (const CheckerState& state : job.states())
+        job.record(state.mac, QStringLiteral("ustawienia fabryczne"), code);
     if (code != tibbo::kSuccess)
         return code;
     engine.SendTibboCommand(ip, tibbo::restartCommand(), kRepairTries, false);

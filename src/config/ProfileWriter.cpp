@@ -1,6 +1,8 @@
 #include "ProfileWriter.h"
 
+#include "Backup.h"
 #include "JobSummary.h"
+#include "SingleSave.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -129,16 +131,47 @@ int writeOneChecker(Engine& engine, const QString& currentIp, const QString& new
     return tibbo::kSuccess;
 }
 
+// What a checker is to become, for the journal; an address not given stays.
+QString profileText(const QString& newIp, const QString& serverIp, const QString& mask,
+                    const QString& routerIp, int modeIndex, bool modeCapable)
+{
+    CheckerState after;
+    after.ip = newIp;
+    after.server = serverIp;
+    after.router = routerIp;
+    after.mask = mask;
+    if (modeCapable && modeIndex >= 0)
+        after.threeLineMode = modeIndex == ModeIndexOf(true);
+    return StateText(after);
+}
+
 } // namespace
 
 int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
                          const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
                          bool modeCapable, const std::optional<QString>& newPassword)
 {
-    const int code = writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex,
-                                     modeCapable, newPassword);
+    WriteJob job(engine, WriteJobKind::WriteOne);
+    QList<NumerIP> checker = ListedWithMac(engine.Devices, mac);
+    if (checker.front().IP.isEmpty())
+        checker.front().IP = currentIp;
+    int code = kBackupNotWritten;
+    if (job.backUp(checker)) {
+        code = writeOneChecker(engine, currentIp, newIp, mac, serverIp, mask, routerIp, modeIndex,
+                               modeCapable, newPassword);
+        job.record(mac, profileText(newIp, serverIp, mask, routerIp, modeIndex, modeCapable), code);
+    } else {
+        engine.reporter().showMessage(job.failure());
+    }
     engine.reporter().jobEnded(SingleWriteSummary(currentIp, code));
     return code;
+}
+
+int WriteCheckerProfile(Engine& engine, const QString& ip, const QString& mac, const QString& serverIp,
+                        const QString& mask, const QString& routerIp, int modeIndex, bool modeCapable)
+{
+    return writeOneChecker(engine, ip, ip, mac, serverIp, mask, routerIp, modeIndex, modeCapable,
+                           std::nullopt);
 }
 
 QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
@@ -151,13 +184,23 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
     for (const NumerIP& checker : checkers)
         count += checker.inUse() ? 1 : 0;
     QList<WriteOutcome> outcomes;
+    WriteJob job(engine, WriteJobKind::WriteAll);
+    if (!job.backUp(Listed(checkers))) {
+        engine.reporter().showMessage(job.failure());
+        for (const NumerIP& checker : Listed(checkers))
+            outcomes << WriteOutcome{checker.IP, checker.MAC, kBackupNotWritten};
+        engine.reporter().jobEnded(EveryWriteSummary(outcomes));
+        return outcomes;
+    }
     for (const NumerIP& checker : checkers) {
         if (!checker.inUse())
             continue;
         engine.reporter().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
-        const int code =
-            writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask, routerIp, modeIndex,
-                            modeIndex >= 0 && checker.ModeCapable, newPassword);
+        const bool modeCapable = modeIndex >= 0 && checker.ModeCapable;
+        const int code = writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
+                                         routerIp, modeIndex, modeCapable, newPassword);
+        job.record(checker.MAC, profileText(checker.IP, serverIp, mask, routerIp, modeIndex, modeCapable),
+                   code);
         outcomes << WriteOutcome{checker.IP, checker.MAC, code};
     }
     engine.reporter().jobEnded(EveryWriteSummary(outcomes));

@@ -16,11 +16,18 @@ namespace config {
 // be acknowledged), and restarts the module without waiting. Every acknowledged command is tried three times
 // and advances the progress once per try. Returns 0, or the code of the first
 // failure that ended the write; that failure has been shown through the
-// engine's reporter. The module keeps the password it was logged in with
+// engine's reporter. A backup of the checker is written before anything that
+// changes a setting is sent; when it cannot be, nothing is sent and the code
+// is kBackupNotWritten. The module keeps the password it was logged in with
 // (the fixed settings write it back) unless `newPassword` gives another.
 int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString& newIp, const QString& mac,
                          const QString& serverIp, const QString& mask, const QString& routerIp, int modeIndex,
                          bool modeCapable, const std::optional<QString>& newPassword = std::nullopt);
+
+// The same write under the checker's present address, with no backup and no
+// summary of its own: for a job that has backed up already (the restore).
+int WriteCheckerProfile(Engine& engine, const QString& ip, const QString& mac, const QString& serverIp,
+                        const QString& mask, const QString& routerIp, int modeIndex, bool modeCapable);
 
 // How the write to one checker ended: 0, or the code of its first failure.
 struct WriteOutcome {

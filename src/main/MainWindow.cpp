@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "StatusLine.h"
+#include "UndoCommands.h"
 #include "cli/ListFile.h"
 
 #include "comm/TibboProtocol.h"
@@ -9,6 +10,7 @@
 #include "dialogs/NumberAllDialog.h"
 #include "dialogs/PasswordDialog.h"
 
+#include "config/Backup.h"
 #include "config/ModuleRepair.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
@@ -197,6 +199,9 @@ void TForm1::buildMenu()
     QAction* password = tools->addAction(QStringLiteral("&Hasło modułów…"), this, &TForm1::askModulePassword);
     password->setObjectName(QStringLiteral("actionModulePassword"));
     password->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    auto* backupLine = new QLabel(this);
+    statusBar()->addPermanentWidget(backupLine);
+    m_undo = new UndoCommands(*this, tools, backupLine);
     QAction* saveList = tools->addAction(QStringLiteral("&Zapisz listę…"), this, &TForm1::saveList);
     saveList->setObjectName(QStringLiteral("actionSaveList"));
     saveList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -319,6 +324,9 @@ void TForm1::bUstawWszClick()
         m_reporter.showCommandMessage(*refusal);
         return;
     }
+    // No refresh reads the masks, and the write may change them: the backup
+    // taken before it needs them.
+    config::ReadUnknownMasks(m_engine, config::Listed(m_engine.Devices));
     Form2->openForEveryChecker();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class StatusLine;
+class UndoCommands;
 class TForm2;
 class TForm3;
 class TForm5;
@@ -36,6 +37,8 @@ public:
     Engine& engine() { return m_engine; }
     WindowReporter& reporter() { return m_reporter; }
     StatusLine* statusLine() const { return m_statusLine; }
+    // "Cofnij ostatnie zmiany" and "Przywróć z kopii…", and the last backup's name.
+    UndoCommands* undoCommands() const { return m_undo; }
     // Whether what the engine reports now comes from a refresh.
     bool refreshRunning() const { return m_refreshesRunning > 0; }
 
@@ -117,6 +120,7 @@ private:
     WindowReporter m_reporter;
     Engine m_engine;
     StatusLine* m_statusLine = nullptr;
+    UndoCommands* m_undo = nullptr;
     int m_extraWidth = 0; // the button column's widening for this platform's fonts
     bool m_awaitingFirstActivation = true;
     bool m_cameFromOwnWindow = false;

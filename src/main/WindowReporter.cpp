@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "StatusLine.h"
+#include "UndoCommands.h"
 
 #include "controls/InformationBox.h"
 #include "dialogs/ConfigurationDialog.h"
@@ -103,6 +104,12 @@ void WindowReporter::checkerStarted(int number, int count, const QString& ip)
     m_window.statusLine()->showJobProgress(number, count, ip);
     if (m_window.Form5->isVisible())
         m_window.Form5->showProgress(number, count, ip);
+}
+
+void WindowReporter::backupWritten(const QString& path)
+{
+    if (UndoCommands* undo = m_window.undoCommands())
+        undo->noteBackup(path);
 }
 
 void WindowReporter::jobEnded(const QString& summary)

@@ -23,6 +23,7 @@ public:
     void stepProgress() override;
     void checkerStarted(int number, int count, const QString& ip) override;
     void jobEnded(const QString& summary) override;
+    void backupWritten(const QString& path) override;
     void refreshProgress(RefreshPhase phase, int number, int count) override;
 
     // A plain information box of a command: closing it refreshes the list.

@@ -5,9 +5,12 @@
 #include "app/SimulatedShop.h"
 #include "cli/Cli.h"
 #include "comm/TibboProtocol.h"
+#include "config/Backup.h"
 #include "config/NoCheckerHint.h"
 #include "platform/MemorySystemSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -309,6 +312,12 @@ private slots:
     void progressOnlyWhenWanted_data();
     void progressOnlyWhenWanted();
     void socketFailureEndsWithCodeFive();
+    void restoreUndoesAJob_data();
+    void restoreUndoesAJob();
+    void restoreRefusesABadFile_data();
+    void restoreRefusesABadFile();
+    void noJobWithoutItsBackup_data();
+    void noJobWithoutItsBackup();
     void aWholeJobOnTheBuiltInShop();
     void theProgram();
 };
@@ -1684,6 +1693,146 @@ void TstCli::socketFailureEndsWithCodeFive()
     QVERIFY2(r.err.startsWith(QStringLiteral("UWAGA: ")), qPrintable(r.err));
     QVERIFY(!r.err.contains(QLatin1Char('\r')));
     QVERIFY(r.out.isEmpty());
+}
+
+void TstCli::restoreUndoesAJob_data()
+{
+    QTest::addColumn<QList<CheckerConfig>>("checkers");
+    QTest::addColumn<QStringList>("job");
+    const QList<CheckerConfig> demo = sim::demoShop(SimulatedShop::kFirstChecker);
+    QTest::newRow("number") << demo << QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.100")};
+    // Every checker must be reachable for --all, which the demo shop's hidden one is not.
+    QTest::newRow("configure --all") << sim::plainShop(4, SimulatedShop::kFirstChecker)
+                                     << QStringList{
+                                            QStringLiteral("configure"), QStringLiteral("--all"),
+                                            QStringLiteral("--server"),  QStringLiteral("192.168.1.200"),
+                                            QStringLiteral("--mask"),    QStringLiteral("255.255.0.0"),
+                                            QStringLiteral("--router"),  QStringLiteral("192.168.1.254")};
+    // The mode-capable checker's factory mask is no mask: a save of it gives one.
+    QTest::newRow("configure --mode")
+        << demo << QStringList{QStringLiteral("configure"), QStringLiteral("192.168.1.24"),
+                               QStringLiteral("--mode"),    QStringLiteral("3-line"),
+                               QStringLiteral("--server"),  QStringLiteral("192.168.1.10"),
+                               QStringLiteral("--mask"),    SimulatedShop::kMask,
+                               QStringLiteral("--router"),  SimulatedShop::kRouter};
+}
+
+void TstCli::restoreUndoesAJob()
+{
+    QFETCH(QList<CheckerConfig>, checkers);
+    QFETCH(QStringList, job);
+    BuiltInShop shop(checkers);
+    QTemporaryDir dir;
+    const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
+    const QMap<QString, HeldSettings> before = heldSettings(shop.shop.lan());
+    QCOMPARE(shop.run(job + backupDir).code, 0);
+    const QMap<QString, HeldSettings> after = heldSettings(shop.shop.lan());
+    QVERIFY(after != before);
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.json")});
+    QCOMPARE(files.size(), 1);
+    const QString backup = dir.filePath(files[0]);
+
+    // The plan names what would be put back, and changes and saves nothing.
+    const Result planned = shop.run(QStringList{QStringLiteral("restore"), backup,
+                                                QStringLiteral("--dry-run"), QStringLiteral("--json")} +
+                                    backupDir);
+    QCOMPARE(planned.code, 0);
+    QStringList plannedOutcomes;
+    for (const QJsonObject& record : jsonRecords(planned))
+        plannedOutcomes << record[QStringLiteral("outcome")].toString();
+    QVERIFY2(plannedOutcomes.contains(QStringLiteral("planned")), qPrintable(plannedOutcomes.join(' ')));
+    QCOMPARE(plannedOutcomes.count(QStringLiteral("planned")) +
+                 plannedOutcomes.count(QStringLiteral("unchanged")),
+             plannedOutcomes.size());
+    QCOMPARE(heldSettings(shop.shop.lan()), after);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}), files);
+
+    for (const QString& expected : {QStringLiteral("restored"), QStringLiteral("unchanged")}) {
+        const Result r =
+            shop.run(QStringList{QStringLiteral("restore"), backup, QStringLiteral("--json")} + backupDir);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(heldSettings(shop.shop.lan()), before);
+        const QList<QJsonObject> records = jsonRecords(r);
+        QCOMPARE(records.size(), job.contains(QStringLiteral("--mode")) ? 1 : checkers.size());
+        // The first restore puts back what the job changed; the second finds it all in place.
+        QVERIFY(std::any_of(records.begin(), records.end(), [&](const QJsonObject& record) {
+            return record[QStringLiteral("outcome")].toString() == expected;
+        }));
+        if (expected == QLatin1String("unchanged")) {
+            for (const QJsonObject& record : records)
+                QCOMPARE(record[QStringLiteral("outcome")].toString(), expected);
+        }
+    }
+    // The job's backup, and one of each restore's own.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}).size(), 3);
+}
+
+void TstCli::restoreRefusesABadFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file") << QByteArray() << QString();
+    QTest::newRow("not a backup") << QByteArray(R"({"checkers": [{"mac": "0.36.119.40.17.3"}]})")
+                                  << QStringLiteral("To nie jest plik kopii ustawień sprawdzarek.");
+    QTest::newRow("cut short")
+        << QByteArray("{\n    \"format\": \"checkerconf-kopia-ustawien\",\n    \"job\": ")
+        << QStringLiteral("Plik kopii ustawień jest niekompletny (uszkodzony albo urwany).");
+    QTest::newRow("no checker")
+        << QByteArray(R"({"format": "checkerconf-kopia-ustawien", "version": 1, "job": "numerowanie",)"
+                      R"( "time": "2026-12-17T03:58:12.345Z", "checkers": []})")
+        << QStringLiteral("Plik kopii ustawień nie wymienia żadnej sprawdzarki.");
+}
+
+void TstCli::restoreRefusesABadFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    Shop shop({checkerAt(3)});
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("kopia.json"));
+    if (message.isEmpty()) {
+        message = QStringLiteral("Nie można odczytać pliku kopii ustawień %1: ").arg(path);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const Result r = shop.run({QStringLiteral("restore"), path, QStringLiteral("--backup-dir"), dir.path()});
+    QCOMPARE(r.code, cli::kExitUsage);
+    QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    // Refused before the search: nothing at all went to the shop.
+    QVERIFY(shop.lan.log().isEmpty());
+}
+
+void TstCli::noJobWithoutItsBackup_data()
+{
+    QTest::addColumn<QStringList>("job");
+    QTest::newRow("set-ip") << QStringList{QStringLiteral("set-ip"), checkerAt(3).mac,
+                                           QStringLiteral("10.1.1.5")};
+    QTest::newRow("number") << QStringList{QStringLiteral("number"), QStringLiteral("10.1.1.1")};
+    QTest::newRow("configure --all") << QStringList{QStringLiteral("configure"), QStringLiteral("--all"),
+                                                    QStringLiteral("--server"), QStringLiteral("10.1.1.10")};
+    QTest::newRow("repair --force") << QStringList{QStringLiteral("repair"), checkerAt(3).ip,
+                                                   QStringLiteral("--force")};
+}
+
+void TstCli::noJobWithoutItsBackup()
+{
+    QFETCH(QStringList, job);
+    Shop shop({checkerAt(3), checkerAt(2)});
+    QTemporaryDir dir;
+    // A folder under a plain file cannot be made, not even by root.
+    const QString blocker = dir.filePath(QStringLiteral("plik"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = blocker + QStringLiteral("/kopie");
+    const Result r = shop.run(job + QStringList{QStringLiteral("--backup-dir"), folder});
+    QCOMPARE(r.code, config::kBackupNotWritten);
+    QVERIFY2(r.err.contains(QStringLiteral("Nie można zapisać kopii ustawień w folderze %1").arg(folder)),
+             qPrintable(r.err));
+    QVERIFY(shop.changesSent().isEmpty());
 }
 
 // A technician's whole job on the shop built into the program, one command

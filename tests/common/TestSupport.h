@@ -14,7 +14,9 @@
 #include "sim/Scenario.h"
 #include "sim/SimulatedLan.h"
 
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -26,6 +28,7 @@ public:
     QStringList messages; // information boxes
     QStringList warnings; // socket warnings
     QStringList errors;   // the general error report
+    QStringList backups;  // the backups the jobs wrote, apart from the events
     int progressSteps = 0;
     bool terminated = false;
     QList<DeviceRow> rows;
@@ -51,6 +54,7 @@ public:
         events << QStringLiteral("terminate");
     }
     void stepProgress() override { ++progressSteps; }
+    void backupWritten(const QString& path) override { backups << path; }
     void clearRows() override
     {
         rows.clear();
@@ -142,6 +146,17 @@ public:
 // a fixed wait by nature; it is shrunk only as far as loopback allows.
 inline constexpr int kPatientReplyMs = 3000;
 
+// Where the tests' jobs keep their backups and journal: never the user's own
+// folder. One per test program, removed when it ends.
+inline QString testBackupFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path() + QStringLiteral("/kopie");
+}
+
+// A job that names no folder of its own does not reach the user's either.
+inline const bool kStandardPathsInTestMode = (QStandardPaths::setTestModeEnabled(true), true);
+
 inline EngineSettings fastTiming(int replyTimeoutMs = kPatientReplyMs)
 {
     EngineSettings s;
@@ -151,6 +166,7 @@ inline EngineSettings fastTiming(int replyTimeoutMs = kPatientReplyMs)
     s.closeWaitMs = 1;
     s.assignSettleWaitMs = 1;
     s.saveSettleWaitMs = 20;
+    s.backupFolder = testBackupFolder();
     return s;
 }
 
@@ -168,6 +184,27 @@ inline EngineSettings fastSettings(const sim::SimulatedLan& lan, int replyTimeou
     // may decide where a numbering goes.
     s.thisComputersAddresses = QStringList{QStringLiteral("127.0.0.1")};
     return s;
+}
+
+// A checker's network settings as the simulated shop holds them, whatever the
+// tool believes: what a backup must bring back.
+struct HeldSettings {
+    QString ip;
+    QByteArray server;
+    QByteArray router;
+    QByteArray mask;
+    bool threeLineMode = false;
+
+    bool operator==(const HeldSettings&) const = default;
+};
+
+inline QMap<QString, HeldSettings> heldSettings(const sim::SimulatedLan& lan)
+{
+    QMap<QString, HeldSettings> held;
+    for (const sim::SimulatedChecker* c : lan.checkers())
+        held[c->mac()] =
+            HeldSettings{c->ip(), c->setting("DI"), c->setting("GI"), c->setting("NM"), c->threeLineMode()};
+    return held;
 }
 
 inline sim::CheckerConfig checkerAt(int lastOctet, char type = '1')

@@ -1,0 +1,85 @@
+#include "RestoreCommand.h"
+
+#include "Records.h"
+#include "comm/TibboProtocol.h"
+#include "config/Restore.h"
+
+namespace cli {
+
+namespace {
+
+Outcome outcomeOf(const config::CheckerRestore& checker)
+{
+    switch (checker.result) {
+    case config::RestoreResult::Restored:
+        return {QStringLiteral("restored"), QString()};
+    case config::RestoreResult::Unchanged:
+        return {QStringLiteral("unchanged"), QString()};
+    case config::RestoreResult::NotFound:
+        return {QStringLiteral("not-found"), checker.message};
+    case config::RestoreResult::Refused:
+        return {QStringLiteral("refused"), checker.message};
+    case config::RestoreResult::Planned:
+        return plannedOutcome();
+    case config::RestoreResult::NotBackedUp:
+    case config::RestoreResult::Failed:
+        break;
+    }
+    return deviceOutcome(checker.code);
+}
+
+} // namespace
+
+RestoreCommand::RestoreCommand()
+{
+    name = QStringLiteral("restore");
+    synopsis = QStringLiteral("restore PLIK");
+    summary = QStringLiteral("przywróć sprawdzarkom ustawienia z kopii");
+    description = QStringLiteral(
+        "Przywraca każdej sprawdzarce z kopii ustawień (zapisywanej przed każdą zmianą) jej adres IP, "
+        "IP serwera, IP routera, maskę i tryb wyświetlania. Sprawdzarkę odnajduje po MAC, gdziekolwiek "
+        "teraz jest; adres nadaje jej po MAC, resztę zapisuje z profilem modułu i uruchamia moduł "
+        "ponownie. Tego, co już się zgadza, nie zapisuje, więc ponowne przywrócenie tej samej kopii "
+        "niczego nie zmienia. Adresu, którego dziś nie można nadać (np. adresu tego komputera), nie "
+        "nadaje tej sprawdzarce, a pozostałe przywraca. Przed zmianami zapisuje kopię obecnego stanu.");
+    arguments = {{QStringLiteral("PLIK"), QStringLiteral("Plik kopii ustawień (.json).")}};
+    leastArguments = mostArguments = 1;
+    writes = true;
+    options = {dryRunOption()};
+    columns = macColumns() +
+              QList<Column>{{QStringLiteral("ip"), QStringLiteral("Obecny IP"),
+                             QStringLiteral("adres, pod którym ją znaleziono; null, gdy jej nie znaleziono")},
+                            {QStringLiteral("restored_ip"), QStringLiteral("IP z kopii"),
+                             QStringLiteral("adres z kopii; null, gdy kopia go nie zawiera")}} +
+              outcomeColumns(QStringLiteral(
+                  "restored, unchanged, not-found, refused, not-backed-up, planned z --dry-run, "
+                  "rejected, internal-error, denied, unreachable, not-sent"));
+}
+
+int RestoreCommand::run(Context& context) const
+{
+    const config::ReadBackup read = config::ReadBackupFile(context.arguments()[0]);
+    if (!read.backup)
+        return context.usage(read.refusal);
+    if (!context.discover())
+        return context.ended();
+    context.reporter().progress(QStringLiteral("Przywracanie ustawień z kopii…"));
+    const config::RestoreOutcome outcome = config::RestoreFromBackup(
+        context.engine(), *read.backup,
+        context.dryRun() ? config::RestoreMode::Plan : config::RestoreMode::Restore);
+    context.reporter().endProgressLine();
+    if (context.reporter().terminated())
+        return context.ended();
+    QList<Record> records;
+    for (const config::CheckerRestore& checker : outcome.checkers) {
+        Record record = checkerRecord(checker.foundIp, checker.mac);
+        record.setIfAny(QStringLiteral("restored_ip"), checker.restoredIp);
+        records << setOutcome(record, outcomeOf(checker));
+    }
+    context.print(records);
+    if (outcome.code != tibbo::kSuccess)
+        return context.failure(config::RestoreSummary(outcome), outcome.code);
+    return tibbo::kSuccess;
+}
+
+} // namespace cli

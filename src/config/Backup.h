@@ -1,0 +1,141 @@
+#pragma once
+
+#include "comm/DeviceTable.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Engine;
+struct EngineSettings;
+
+// The backup every write job keeps before it sends anything that changes a
+// setting, and the journal of what each job did: a numbering from the wrong
+// start, or a wrong server written to every checker, can then be put back.
+// Neither ever holds a module password.
+namespace config {
+
+enum class WriteJobKind { SetIp, Numbering, WriteOne, WriteAll, Repair, Restore };
+
+// The job as the technician knows it ("Zmień wszystkie IP"), and as file names give it.
+QString JobName(WriteJobKind kind);
+QString JobSlug(WriteJobKind kind);
+std::optional<WriteJobKind> JobOfSlug(const QString& slug);
+
+// A job whose backup could not be written did not start; the number is the
+// one the command line exits with for a file it cannot create.
+inline constexpr int kBackupNotWritten = 73;
+// A restore refused a checker's address under the present rules; the number
+// is the one the command line exits with for a value it refuses.
+inline constexpr int kBackupRefusedAddress = 64;
+
+enum class CheckerKind { Unread, TwoLine, ModeCapable };
+
+// One checker as a backup keeps it. An empty address or mask was not read
+// (null in the file); the mode is known only for a mode-capable checker whose type was read.
+struct CheckerState {
+    QString mac;
+    QString ip;
+    QString server;
+    QString router;
+    QString mask;
+    CheckerKind kind = CheckerKind::Unread;
+    std::optional<bool> threeLineMode;
+
+    bool operator==(const CheckerState&) const = default;
+};
+
+struct Backup {
+    QDateTime time; // UTC
+    WriteJobKind job = WriteJobKind::WriteAll;
+    QList<CheckerState> checkers;
+};
+
+// The marker and version every backup carries, so that no other file is taken for one.
+inline const QString kBackupFormat = QStringLiteral("checkerconf-kopia-ustawien");
+inline constexpr int kBackupVersion = 1;
+
+QByteArray BackupJson(const Backup& backup);
+
+// The backup a file holds, or the Polish reason it is refused: not one of
+// ours, of a later version, cut short, or naming no checker.
+struct ReadBackup {
+    std::optional<Backup> backup;
+    QString refusal;
+};
+ReadBackup ParseBackup(const QByteArray& json);
+ReadBackup ReadBackupFile(const QString& path);
+
+// The folder of the backups and of the journal: the engine's setting, else
+// "checkerconf/kopie" in the user's data folder (~/.local/share on Linux).
+QString BackupFolder(const EngineSettings& settings);
+// The journal beside the backups.
+QString JournalPath(const EngineSettings& settings);
+// The backups in `folder`, newest first (their names sort by time).
+QStringList BackupFiles(const QString& folder);
+// One line naming a backup for a list or a question: when, which job, how many checkers.
+QString DescribeBackup(const Backup& backup);
+
+// What the table and the reads since the last search know of a checker; a
+// value no read gave is unread. A checker the search could not reach keeps
+// only its MAC and address: another module may answer there. The job itself
+// reads nothing, so that its own datagrams are exactly those of the write;
+// the mask, which no refresh reads, is read before the job starts: by the
+// configuration dialog for one checker, ReadUnknownMasks for every one, and
+// by the command line's complete search.
+CheckerState ReadCheckerState(Engine& engine, const NumerIP& checker);
+
+// Reads the mask of each of these checkers that is reachable and whose mask
+// is not known yet, before a write that may change it.
+void ReadUnknownMasks(Engine& engine, const QList<NumerIP>& checkers);
+
+// The listed checkers with that MAC (with that address), or one that no
+// search listed, known by that alone.
+QList<NumerIP> ListedWithMac(const DeviceTable& devices, const QString& mac);
+QList<NumerIP> ListedAt(const DeviceTable& devices, const QString& ip);
+QList<NumerIP> Listed(const DeviceTable& devices);
+
+// A job's backup and journal. The job backs up the checkers it may change
+// before its first changing datagram and goes on only when that succeeded;
+// the journal gets one line per checker recorded when the job object ends.
+class WriteJob {
+public:
+    WriteJob(Engine& engine, WriteJobKind kind);
+    ~WriteJob();
+    WriteJob(const WriteJob&) = delete;
+    WriteJob& operator=(const WriteJob&) = delete;
+
+    // Reads what is not known yet of these checkers and writes the backup
+    // whole. False when it could not be written: failure() says why, and the
+    // job must send nothing.
+    bool backUp(const QList<NumerIP>& checkers);
+    bool backUp(const QList<CheckerState>& states);
+    // Why backUp failed, in the technician's words.
+    const QString& failure() const { return m_failure; }
+    const QList<CheckerState>& states() const { return m_states; }
+    const QString& backupPath() const { return m_path; }
+
+    // A checker's line of the journal: what it was to become and how that ended.
+    void record(const QString& mac, const QString& after, const QString& outcome);
+    void record(const QString& mac, const QString& after, int code);
+
+private:
+    void appendJournal();
+
+    Engine& m_engine;
+    WriteJobKind m_kind;
+    QDateTime m_time;
+    QList<CheckerState> m_states;
+    QString m_path;
+    QString m_failure;
+    QStringList m_journal;
+};
+
+// A checker's settings on one line, as the journal gives them.
+QString StateText(const CheckerState& state);
+
+} // namespace config

@@ -1,0 +1,108 @@
+#include "UndoCommands.h"
+
+#include "MainWindow.h"
+#include "config/Backup.h"
+#include "config/Restore.h"
+#include "dialogs/BackupListDialog.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+const QString kNothingToUndo =
+    QStringLiteral("Nie ma czego cofnąć: w tym uruchomieniu programu nie zmieniono jeszcze ustawień żadnej "
+                   "sprawdzarki. Starsze zmiany: „Przywróć z kopii…”.");
+
+QString restoreQuestion(const config::Backup& backup)
+{
+    return QStringLiteral("Przywrócić ustawienia sprzed zadania „%1” z %2?\n\n"
+                          "Sprawdzarek w kopii: %3. Każda, odnaleziona po MAC, odzyska adres IP, IP serwera, "
+                          "IP routera, maskę i tryb wyświetlania z kopii, a jej moduł zostanie uruchomiony "
+                          "ponownie. Przedtem program zapisze kopię obecnych ustawień.")
+        .arg(config::JobName(backup.job),
+             QLocale(QLocale::Polish)
+                 .toString(backup.time.toLocalTime(), QStringLiteral("d.MM.yyyy HH:mm:ss")))
+        .arg(backup.checkers.size());
+}
+
+} // namespace
+
+UndoCommands::UndoCommands(TForm1& window, QMenu* tools, QLabel* backupLine)
+    : QObject(&window), m_window(window), m_backupLine(backupLine)
+{
+    tools->addSeparator();
+    m_undo =
+        tools->addAction(QStringLiteral("&Cofnij ostatnie zmiany"), this, &UndoCommands::undoLastChanges);
+    m_undo->setObjectName(QStringLiteral("actionUndoLastChanges"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_undo->setEnabled(false);
+    m_undo->setToolTip(kNothingToUndo);
+    m_restore =
+        tools->addAction(QStringLiteral("&Przywróć z kopii…"), this, &UndoCommands::restoreFromBackup);
+    m_restore->setObjectName(QStringLiteral("actionRestoreFromBackup"));
+    tools->setToolTipsVisible(true);
+    m_backupLine->setObjectName(QStringLiteral("backupStatus"));
+    m_backupLine->setAccessibleName(QStringLiteral("Kopia ustawień"));
+}
+
+void UndoCommands::noteBackup(const QString& path)
+{
+    m_lastBackup = path;
+    const QString name = QFileInfo(path).fileName();
+    m_backupLine->setText(QStringLiteral("Kopia ustawień: %1").arg(name));
+    m_backupLine->setToolTip(QDir::toNativeSeparators(path));
+    m_undo->setEnabled(true);
+    m_undo->setToolTip(QStringLiteral("Przywraca ustawienia z kopii %1.").arg(name));
+}
+
+void UndoCommands::undoLastChanges()
+{
+    if (m_lastBackup.isEmpty()) {
+        m_window.reporter().showCommandMessage(kNothingToUndo);
+        return;
+    }
+    restoreFrom(m_lastBackup);
+}
+
+void UndoCommands::restoreFromBackup()
+{
+    BackupListDialog dialog(config::BackupFolder(m_window.engine().settings()), &m_window);
+    TForm1::markTaskModal(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    restoreFrom(dialog.chosenFile());
+}
+
+void UndoCommands::restoreFrom(const QString& path)
+{
+    const config::ReadBackup read = config::ReadBackupFile(path);
+    if (!read.backup) {
+        m_window.reporter().showCommandMessage(read.refusal);
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Przywracanie ustawień"),
+                         restoreQuestion(*read.backup), QMessageBox::Yes | QMessageBox::No, &m_window);
+    question.setDefaultButton(QMessageBox::No);
+    question.setWindowModality(Qt::ApplicationModal);
+    TForm1::markTaskModal(&question);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    // Found where each checker is now, not where the list last saw it.
+    m_window.bPobierzIPClick();
+    const config::RestoreOutcome outcome = config::RestoreFromBackup(m_window.engine(), *read.backup);
+    QStringList problems;
+    for (const config::CheckerRestore& checker : outcome.checkers) {
+        if (!checker.message.isEmpty())
+            problems << QStringLiteral("%1: %2").arg(checker.mac, checker.message);
+    }
+    if (problems.isEmpty())
+        m_window.bPobierzIPClick();
+    else
+        m_window.reporter().showCommandMessage(problems.join(QLatin1Char('\n')));
+}

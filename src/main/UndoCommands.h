@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMenu;
+class TForm1;
+
+// "Cofnij ostatnie zmiany" and "Przywróć z kopii…" in the window's tools
+// menu, and the name of the last backup at the foot of the window. Every job
+// of this run that changed a setting left a backup first; these put one back
+// through the core's restore, after a question that says what it will do.
+class UndoCommands : public QObject {
+    Q_OBJECT
+public:
+    UndoCommands(TForm1& window, QMenu* tools, QLabel* backupLine);
+
+    // A job saved its backup to `path`: the one the undo puts back from now on.
+    void noteBackup(const QString& path);
+
+    void undoLastChanges();
+    void restoreFromBackup();
+    // Asks, then restores `path` on a fresh list and refreshes it again.
+    void restoreFrom(const QString& path);
+
+    QAction* undoAction() const { return m_undo; }
+    QAction* restoreAction() const { return m_restore; }
+
+private:
+    TForm1& m_window;
+    QAction* m_undo;
+    QAction* m_restore;
+    QLabel* m_backupLine;
+    QString m_lastBackup;
+};
