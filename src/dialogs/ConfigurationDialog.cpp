@@ -4,6 +4,7 @@
 
 #include "comm/Engine.h"
 #include "config/AddressAssignment.h"
+#include "config/Backup.h"
 #include "config/LocalNetwork.h"
 #include "config/ModulePassword.h"
 #include "config/ProfileWriter.h"
@@ -378,9 +379,10 @@ void TForm2::saveToSelectedChecker()
                          ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask,
                                                         router, rgTrybItemIndex(), checker->ModeCapable, password)
                          : -1;
-    if (code != 0)
+    // A job that could not save its backup sent nothing, and has said why.
+    if (code != 0 && code != config::kBackupNotWritten)
         showMessage(config::kSingleSaveFailed);
-    else
+    else if (code == 0)
         adoptNewPassword(password);
     finishSave(code == 0);
 }

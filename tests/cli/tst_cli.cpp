@@ -1722,6 +1722,8 @@ void TstCli::restoreUndoesAJob()
     QFETCH(QList<CheckerConfig>, checkers);
     QFETCH(QStringList, job);
     BuiltInShop shop(checkers);
+    // The demo shop's protected module is numbered and put back like the others.
+    const PasswordVariable password(sim::kDemoShopPassword);
     QTemporaryDir dir;
     const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
     const QMap<QString, HeldSettings> before = heldSettings(shop.shop.lan());

@@ -58,7 +58,8 @@ QList<sim::CheckerConfig> shopWithAProtectedModule()
 {
     QList<sim::CheckerConfig> checkers = sim::demoShop(SimulatedShop::kFirstChecker);
     for (sim::CheckerConfig& checker : checkers) {
-        if (checker.mac == kProtected)
+        // The demo's own protected module takes the same password.
+        if (checker.mac == kProtected || !checker.password.isEmpty())
             checker.password = kPassword.toLatin1();
     }
     return checkers;
@@ -166,8 +167,8 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone_data()
     QTest::addColumn<WriteJobKind>("job");
     QTest::addColumn<int>("checkers");
     QTest::addColumn<bool>("masksRead"); // read before a job that may change them
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 9 << false;
-    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 9 << true;
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 10 << false;
+    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 10 << true;
     QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << true;
     QTest::newRow("one new address") << WriteJobKind::SetIp << 1 << false;
     QTest::newRow("a repair") << WriteJobKind::Repair << 1 << false;

@@ -41,6 +41,8 @@ struct Window {
         EngineSettings settings = shop.settings(fastTiming(kSilenceMs));
         settings.backupFolder = dir.path();
         form = std::make_unique<TForm1>(settings);
+        // The demo shop's protected module, reached as after "Hasło modułów…".
+        form->engine().SetModulePassword(QString::fromLatin1(sim::kDemoShopPassword));
         form->show();
         ready = QTest::qWaitFor([this] {
             return form->lvIP->topLevelItemCount() == shop.lan().checkers().size() &&
@@ -112,8 +114,8 @@ void TstUndo::undoTheLastJob_data()
 {
     QTest::addColumn<WriteJobKind>("job");
     QTest::addColumn<int>("checkers");
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 9;
-    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 9;
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 10;
+    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 10;
     QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1;
 }
 
@@ -194,7 +196,7 @@ void TstUndo::restoreAnOlderBackupFromTheList()
     window.action("actionRestoreFromBackup")->trigger();
     QVERIFY(listFocused);
     QCOMPARE(listed.size(), 2);
-    QVERIFY2(listed[0].contains(QStringLiteral(", Zmień wszystkie IP, sprawdzarek: 9")),
+    QVERIFY2(listed[0].contains(QStringLiteral(", Zmień wszystkie IP, sprawdzarek: 10")),
              qPrintable(listed[0]));
     QVERIFY2(listed[1].contains(QStringLiteral(", Zmień IP, sprawdzarek: 1")), qPrintable(listed[1]));
     QTRY_COMPARE(closer.questions.size(), 1);
