@@ -1793,7 +1793,8 @@ void TstCli::restoreRefusesABadFile()
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("kopia.json"));
     if (message.isEmpty()) {
-        message = QStringLiteral("Nie można odczytać pliku kopii ustawień %1: ").arg(path);
+        message = QStringLiteral("Nie można odczytać pliku kopii ustawień %1: ")
+                      .arg(QDir::toNativeSeparators(path));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1832,7 +1833,8 @@ void TstCli::noJobWithoutItsBackup()
     const QString folder = blocker + QStringLiteral("/kopie");
     const Result r = shop.run(job + QStringList{QStringLiteral("--backup-dir"), folder});
     QCOMPARE(r.code, config::kBackupNotWritten);
-    QVERIFY2(r.err.contains(QStringLiteral("Nie można zapisać kopii ustawień w folderze %1").arg(folder)),
+    QVERIFY2(r.err.contains(QStringLiteral("Nie można zapisać kopii ustawień w folderze %1")
+                                .arg(QDir::toNativeSeparators(folder))),
              qPrintable(r.err));
     QVERIFY(shop.changesSent().isEmpty());
 }
