@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,6 +15,24 @@
 #include <QTimer>
 
 #include <memory>
+
+// Whether `widget` is drawn in a face the windows were laid out for (or one
+// of its metric twins): a width fixed in pixels holds only there; in another
+// face a text must be whole instead.
+inline bool inTheLayoutsFace(const QWidget* widget)
+{
+    const QString family = QFontInfo(widget->font()).family();
+    return family == QLatin1String("Microsoft Sans Serif") || family == QLatin1String("Liberation Sans") ||
+           family == QLatin1String("Arial");
+}
+
+// The faces the test run offers (see tests/CMakeLists.txt): "layout" for the
+// faces the windows were laid out for, "dejavu" for DejaVu alone, empty where
+// the machine chooses (Windows).
+inline QString fontsOfTheRun()
+{
+    return qEnvironmentVariable("CHECKERCONF_TEST_FONTS");
+}
 
 // What a screen reader announces at each press of Tab, starting with the
 // control that has the focus, until the focus is back there: the accessible
