@@ -199,9 +199,7 @@ void TForm1::buildMenu()
     QAction* password = tools->addAction(QStringLiteral("&Hasło modułów…"), this, &TForm1::askModulePassword);
     password->setObjectName(QStringLiteral("actionModulePassword"));
     password->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    auto* backupLine = new QLabel(this);
-    statusBar()->addPermanentWidget(backupLine);
-    m_undo = new UndoCommands(*this, tools, backupLine);
+    m_undo = new UndoCommands(*this, tools);
     QAction* saveList = tools->addAction(QStringLiteral("&Zapisz listę…"), this, &TForm1::saveList);
     saveList->setObjectName(QStringLiteral("actionSaveList"));
     saveList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

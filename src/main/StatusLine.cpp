@@ -1,9 +1,9 @@
 #include "StatusLine.h"
 
+#include "StatusText.h"
 #include "config/NoCheckerHint.h"
 #include "controls/FramePainter.h"
 
-#include <QLabel>
 #include <QSet>
 #include <QStatusBar>
 
@@ -16,23 +16,23 @@ StatusLine::StatusLine(QStatusBar* bar) : QWidget(bar)
     bar->setSizeGripEnabled(true);
     // A long outcome must not widen the window: the lines keep the bar's width,
     // and the whole text is in the tooltip.
-    m_list = addLine("listStatus");
-    m_job = addLine("jobStatus");
+    m_list = addLine("listStatus", false);
+    m_job = addLine("jobStatus", false);
+    m_backup = addLine("backupStatus", true);
+    m_backup.label->setAccessibleName(QStringLiteral("Kopia ustawień"));
     bar->addWidget(this, 1);
 }
 
-// The lines stand one under the other, each a line of text high and as wide as
-// the bar. Laid out by hand at a fixed size each: in a layout, every new text
-// of a label makes the layout measure all of them again, and a refresh gives a
-// line a new text for every checker.
-StatusLine::Line StatusLine::addLine(const char* name)
+// The lines stand one under the other, each a line of text high (or more
+// rows where it breaks) and as wide as the bar less the backup's name. Laid
+// out by hand: in a layout, every new text of a label makes the layout measure
+// all of them again, and a refresh gives a line a new text for every checker.
+StatusLine::Line StatusLine::addLine(const char* name, bool elided)
 {
-    auto* label = new QLabel(this);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new StatusText(elided ? StatusText::WhenShort::Elide : StatusText::WhenShort::Wrap, this);
     label->setText(QStringLiteral("Ąg"));
     m_lineHeight = std::max({m_lineHeight, label->fontMetrics().height(), label->sizeHint().height()});
     label->clear();
-    m_labels << label;
     updateGeometry();
     label->setObjectName(QString::fromLatin1(name));
     return {label, new controls::FramePainter(label)};
@@ -40,16 +40,42 @@ StatusLine::Line StatusLine::addLine(const char* name)
 
 QSize StatusLine::sizeHint() const
 {
-    return {kSide * 2, static_cast<int>(m_labels.size()) * m_lineHeight + kBottom};
+    return {kSide * 2, m_rows * m_lineHeight + kBottom};
 }
 
 void StatusLine::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    layOutLines();
+}
+
+// The two lines keep the room they need where they can; the backup's name
+// takes the rest, and at least a third of the bar, shortened to fit it.
+void StatusLine::layOutLines()
+{
     const int width = std::max(0, this->width() - kSide * 2);
-    for (int i = 0; i < m_labels.size(); ++i) {
-        m_labels[i]->setFixedSize(width, m_lineHeight);
-        m_labels[i]->move(kSide, i * m_lineHeight);
+    const int linesNeed = std::max(m_list.label->naturalWidth(), m_job.label->naturalWidth());
+    const int backupNeed = m_backup.label->naturalWidth();
+    const int backupWidth =
+        backupNeed == 0 ? 0 : std::min(backupNeed, std::max(width - linesNeed - kGap, width / 3));
+    const int linesWidth = std::max(0, width - (backupWidth > 0 ? backupWidth + kGap : 0));
+
+    const int listRows = std::max<int>(1, m_list.label->rowsAt(linesWidth).size());
+    const int jobRows = std::max<int>(1, m_job.label->rowsAt(linesWidth).size());
+    if (m_rowsAtWidth != width) {
+        m_rowsAtWidth = width;
+        m_rows = 0;
+    }
+    const int rows = std::max(m_rows, listRows + jobRows);
+    m_list.label->setGeometry(kSide, 0, linesWidth, listRows * m_lineHeight);
+    m_job.label->setGeometry(kSide, listRows * m_lineHeight, linesWidth, jobRows * m_lineHeight);
+    m_backup.label->setGeometry(kSide + width - backupWidth, (rows - 1) * m_lineHeight, backupWidth,
+                                m_lineHeight);
+    for (const Line& line : {m_list, m_job, m_backup})
+        line.label->fitTo(line.label->width());
+    if (rows != m_rows) {
+        m_rows = rows;
+        updateGeometry();
     }
 }
 
@@ -61,8 +87,16 @@ void StatusLine::setText(const Line& line, const QString& text)
     line.painter->change([&] {
         // The label tells assistive technology that its name changed.
         line.label->setText(text);
-        line.label->setToolTip(text);
+        if (line.label != m_backup.label)
+            line.label->setToolTip(text);
+        layOutLines();
     });
+}
+
+void StatusLine::showBackup(const QString& text, const QString& where)
+{
+    m_backup.label->setToolTip(text + QLatin1Char('\n') + where);
+    setText(m_backup, text);
 }
 
 void StatusLine::showRefreshProgress(RefreshPhase phase, int number, int count)

@@ -1,6 +1,7 @@
 #include "UndoCommands.h"
 
 #include "MainWindow.h"
+#include "StatusLine.h"
 #include "config/Backup.h"
 #include "config/Restore.h"
 #include "dialogs/BackupListDialog.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -33,8 +33,7 @@ QString restoreQuestion(const config::Backup& backup)
 
 } // namespace
 
-UndoCommands::UndoCommands(TForm1& window, QMenu* tools, QLabel* backupLine)
-    : QObject(&window), m_window(window), m_backupLine(backupLine)
+UndoCommands::UndoCommands(TForm1& window, QMenu* tools) : QObject(&window), m_window(window)
 {
     tools->addSeparator();
     m_undo =
@@ -47,16 +46,14 @@ UndoCommands::UndoCommands(TForm1& window, QMenu* tools, QLabel* backupLine)
         tools->addAction(QStringLiteral("&Przywróć z kopii…"), this, &UndoCommands::restoreFromBackup);
     m_restore->setObjectName(QStringLiteral("actionRestoreFromBackup"));
     tools->setToolTipsVisible(true);
-    m_backupLine->setObjectName(QStringLiteral("backupStatus"));
-    m_backupLine->setAccessibleName(QStringLiteral("Kopia ustawień"));
 }
 
 void UndoCommands::noteBackup(const QString& path)
 {
     m_lastBackup = path;
     const QString name = QFileInfo(path).fileName();
-    m_backupLine->setText(QStringLiteral("Kopia ustawień: %1").arg(name));
-    m_backupLine->setToolTip(QDir::toNativeSeparators(path));
+    m_window.statusLine()->showBackup(QStringLiteral("Kopia ustawień: %1").arg(name),
+                                      QDir::toNativeSeparators(path));
     m_undo->setEnabled(true);
     m_undo->setToolTip(QStringLiteral("Przywraca ustawienia z kopii %1.").arg(name));
 }

@@ -4,7 +4,6 @@
 #include <QString>
 
 class QAction;
-class QLabel;
 class QMenu;
 class TForm1;
 
@@ -15,7 +14,7 @@ class TForm1;
 class UndoCommands : public QObject {
     Q_OBJECT
 public:
-    UndoCommands(TForm1& window, QMenu* tools, QLabel* backupLine);
+    UndoCommands(TForm1& window, QMenu* tools);
 
     // A job saved its backup to `path`: the one the undo puts back from now on.
     void noteBackup(const QString& path);
@@ -32,6 +31,5 @@ private:
     TForm1& m_window;
     QAction* m_undo;
     QAction* m_restore;
-    QLabel* m_backupLine;
     QString m_lastBackup;
 };

@@ -7,16 +7,19 @@
 #include "config/NoCheckerHint.h"
 #include "dialogs/PasswordDialog.h"
 #include "main/MainWindow.h"
+#include "main/StatusLine.h"
+#include "main/StatusText.h"
+#include "main/UndoCommands.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDir>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -71,6 +74,46 @@ QString statusLine(const TForm1& form, const char* name)
 {
     const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
     return line ? line->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(name));
+}
+
+// Every text at the window's foot is whole where it stands: each row of a
+// line fits its width, the line is as high as its rows, and the lines lie
+// inside the bar, one under the other; the backup's name is whole too, or
+// shortened with an ellipsis and whole in its tooltip and description.
+void verifyStatusLineWhole(const TForm1& form)
+{
+    const auto* list = form.findChild<StatusText*>(QStringLiteral("listStatus"));
+    const auto* job = form.findChild<StatusText*>(QStringLiteral("jobStatus"));
+    const auto* backup = form.findChild<StatusText*>(QStringLiteral("backupStatus"));
+    QVERIFY(list && job && backup);
+    const QRect bar = form.statusBar()->rect();
+    for (const StatusText* line : {list, job}) {
+        const QString text = line->text();
+        // The rows hold the whole text, broken only where a space was.
+        QCOMPARE(line->rows().join(QLatin1Char(' ')), text);
+        for (const QString& row : line->rows())
+            QVERIFY2(line->fontMetrics().horizontalAdvance(row) <= line->width(), qPrintable(row));
+        QVERIFY2(line->fontMetrics().height() * std::max<qsizetype>(1, line->rows().size()) <= line->height(),
+                 qPrintable(text));
+        QVERIFY2(bar.contains(QRect(line->mapTo(form.statusBar(), QPoint(0, 0)), line->size())),
+                 qPrintable(text));
+        QVERIFY2(!line->geometry().intersects(backup->geometry()) || backup->text().isEmpty(),
+                 qPrintable(text));
+    }
+    QVERIFY(list->geometry().bottom() < job->geometry().top());
+    if (backup->text().isEmpty())
+        return;
+    QVERIFY(bar.contains(QRect(backup->mapTo(form.statusBar(), QPoint(0, 0)), backup->size())));
+    QCOMPARE(backup->rows().size(), 1);
+    QVERIFY(backup->fontMetrics().horizontalAdvance(backup->rows().constFirst()) <= backup->width());
+    QVERIFY(backup->toolTip().contains(backup->text()));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<StatusText*>(backup));
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Kopia ustawień"));
+    QCOMPARE(accessible->text(QAccessible::Description), backup->text());
+    if (backup->shortened())
+        QVERIFY(backup->rows().constFirst().contains(QChar(0x2026)));
+    else
+        QCOMPARE(backup->rows().constFirst(), backup->text());
 }
 
 // The list's line after a search that found nothing: where to look, the
@@ -152,7 +195,16 @@ void TstMainWindow::runTimeTexts()
     QCOMPARE(header->text(3), QStringLiteral("IP routera"));
     QCOMPARE(header->text(4), QStringLiteral("Stan"));
     QCOMPARE(header->text(5), QStringLiteral("MAC"));
-    QCOMPARE(form.lvIP->columnWidth(2), 170);
+    // The type column's width was fixed for the face the window was laid out
+    // for; in a wider one it grows to hold its header.
+    if (fontsOfTheRun() == QLatin1String("layout"))
+        QVERIFY2(inTheLayoutsFace(&form), qPrintable(QStringLiteral("the window is drawn in %1: is "
+                                                                    "fonts-liberation2 installed?")
+                                                         .arg(QFontInfo(form.font()).family())));
+    if (inTheLayoutsFace(form.lvIP))
+        QCOMPARE(form.lvIP->columnWidth(2), 170);
+    else
+        QVERIFY(form.lvIP->header()->sectionSizeHint(2) <= form.lvIP->columnWidth(2));
     QVERIFY(!form.FirstActivation);
     QVERIFY(form.bPobierzIP->isDefault());
 }
@@ -325,13 +377,31 @@ void TstMainWindow::everyTextIsWhole()
     QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
     QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
     QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
-    // The status line's texts stand whole in the window of the smallest size.
-    for (const char* name : {"listStatus", "jobStatus"}) {
-        const auto* line = form.findChild<QLabel*>(QString::fromLatin1(name));
-        QVERIFY(line);
-        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
-                 qPrintable(line->text()));
-        QVERIFY2(line->fontMetrics().height() <= line->height(), name);
+    // The status line's texts stand whole in the window of the smallest size,
+    verifyStatusLineWhole(form);
+    if (QTest::currentTestFailed())
+        return;
+    // also at their longest: a numbering's end, a backup's name beside them
+    // and the password hint after every count.
+    form.statusLine()->showListSummary(form.engine().ScanResult(), 1, false);
+    form.statusLine()->showJobEnded(
+        QStringLiteral("Ponumerowano 6 z 6 sprawdzarek: 192.168.100.20–192.168.100.25; "
+                       "bez odpowiedzi pod nowym adresem: 192.168.100.24"));
+    form.undoCommands()->noteBackup(QDir::temp().filePath("2026-12-18_03-58-12-345_numerowanie.json"));
+    // The bar grows with the rows its lines need, and the window with it.
+    QTRY_VERIFY(form.statusLine()->height() >= form.statusLine()->sizeHint().height() &&
+                form.statusBar()->rect().contains(form.statusLine()->geometry()));
+    verifyStatusLineWhole(form);
+    if (QTest::currentTestFailed())
+        return;
+    const auto* list = form.findChild<StatusText*>(QStringLiteral("listStatus"));
+    QVERIFY2(list->text().endsWith(QStringLiteral("chronionych hasłem: 1 (Narzędzia → Hasło modułów…)")),
+             qPrintable(list->text()));
+    if (!pictures.isEmpty()) {
+        const QPixmap smallest = form.grab();
+        QVERIFY(smallest.save(
+            pictures +
+            QStringLiteral("/main-window-smallest-%1.png").arg(qRound(smallest.devicePixelRatio() * 100))));
     }
 }
 
@@ -374,7 +444,8 @@ void TstMainWindow::modulePasswordFromTheMenu()
     QVERIFY(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn).isEmpty());
     // With no password given, the line says where one is given.
     QCOMPARE(statusLine(form, "listStatus"),
-             QStringLiteral("Sprawdzarek: 2; nieosiągalnych: 1; chronionych hasłem: 1 (Narzędzia → Hasło modułów…)"));
+             QStringLiteral(
+                 "Sprawdzarek: 2; nieosiągalnych: 1; chronionych hasłem: 1 (Narzędzia → Hasło modułów…)"));
 
     // Answered as a user would, once it is up.
     QString caption;
@@ -407,13 +478,15 @@ void TstMainWindow::modulePasswordFromTheMenu()
 // that cannot be written is told, naming it.
 void TstMainWindow::savesTheList_data()
 {
-    QTest::addColumn<QString>("name"); // in a temporary folder
-    QTest::addColumn<QString>("type"); // chosen in the file dialog
+    QTest::addColumn<QString>("name");  // in a temporary folder
+    QTest::addColumn<QString>("type");  // chosen in the file dialog
     QTest::addColumn<QString>("saved"); // the file written; none when the save fails
 
     const QString csv = QStringLiteral("Arkusz kalkulacyjny CSV (*.csv)");
     QTest::newRow("spreadsheet") << "lista" << csv << "lista.csv";
-    QTest::newRow("JSON, by the type chosen") << "lista" << "JSON (*.json)" << "lista.json";
+    QTest::newRow("JSON, by the type chosen") << "lista"
+                                              << "JSON (*.json)"
+                                              << "lista.json";
     QTest::newRow("JSON, by the name typed") << "lista.json" << csv << "lista.json";
     QTest::newRow("a folder that is not there") << "brak/lista.csv" << csv << "";
 }
@@ -466,9 +539,8 @@ void TstMainWindow::savesTheList()
     QTRY_VERIFY(file.exists());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
-    QCOMPARE(statusLine(form, "jobStatus"),
-             QStringLiteral("Zapisano listę (sprawdzarek: 2) w pliku %1")
-                 .arg(QDir::toNativeSeparators(folder.filePath(saved))));
+    QCOMPARE(statusLine(form, "jobStatus"), QStringLiteral("Zapisano listę (sprawdzarek: 2) w pliku %1")
+                                                .arg(QDir::toNativeSeparators(folder.filePath(saved))));
     QStringList ips, servers;
     if (saved.endsWith(QLatin1String(".json"))) {
         const QJsonArray records = QJsonDocument::fromJson(content).array();
@@ -492,7 +564,8 @@ void TstMainWindow::savesTheList()
     }
     // In the list's order, with what the list shows.
     QCOMPARE(ips, (QStringList{"127.0.0.3", "127.0.0.2"}));
-    QCOMPARE(servers, (QStringList{"10.0.0.100", form.lvIP->topLevelItem(1)->text(CheckerList::ServerColumn)}));
+    QCOMPARE(servers,
+             (QStringList{"10.0.0.100", form.lvIP->topLevelItem(1)->text(CheckerList::ServerColumn)}));
 }
 
 void TstMainWindow::statusLineAfterARefresh()
@@ -741,13 +814,14 @@ void TstMainWindow::enlargedWindowGrowsTheList()
 
     // The column border dragged: the type column widens and stays so.
     QHeaderView* header = form.lvIP->header();
+    const int typeWidth = form.lvIP->columnWidth(CheckerList::TypeColumn);
     const int border = header->sectionViewportPosition(CheckerList::TypeColumn) +
                        header->sectionSize(CheckerList::TypeColumn) - 1;
     const int y = header->height() / 2;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
     QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
-    QCOMPARE(form.lvIP->columnWidth(CheckerList::TypeColumn), 170 + 60);
+    QCOMPARE(form.lvIP->columnWidth(CheckerList::TypeColumn), typeWidth + 60);
 
     form.resize(100, 100); // no smaller than it was made
     QTRY_COMPARE(form.size(), smallest);
