@@ -12,6 +12,7 @@
 #include "SetIpCommand.h"
 #include "app/LanOptions.h"
 #include "comm/Engine.h"
+#include "comm/TibboProtocol.h"
 
 #include <QCommandLineParser>
 
@@ -143,15 +144,21 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
             err << error << Qt::endl;
             return kExitUsage;
         }
-        const std::optional<QString> password = runPassword(parser, &error);
-        if (!password) {
+        const std::optional<QStringList> passwords = runPasswords(parser, &error);
+        if (!passwords) {
             err << error << Qt::endl;
             return kExitUsage;
         }
         context.startEngine(environment.settings ? *environment.settings : lan.settings());
-        context.engine().SetModulePassword(*password);
+        for (const QString& password : *passwords)
+            context.engine().AddModulePassword(password);
     }
-    const int code = command->run(context);
+    int code = command->run(context);
+    // A module that refused every password given makes the run fail, whatever
+    // the command did with the others: a script must notice it.
+    if (code == 0 && command->usesLan && !context.reporter().terminated() &&
+        !context.engine().ModulesDenyingPassword().isEmpty())
+        code = tibbo::kAccessDenied;
     out.flush();
     err.flush();
     return code;

@@ -51,8 +51,9 @@ QCommandLineOption passwordFileOption()
 {
     return QCommandLineOption(
         QStringLiteral("password-file"),
-        QStringLiteral("Hasło modułów chronionych hasłem: pierwszy wiersz pliku (zamiast zmiennej "
-                       "środowiska CHECKERCONF_PASSWORD). Moduły bez hasła działają jak zawsze."),
+        QStringLiteral("Hasła modułów chronionych hasłem: po jednym w wierszu pliku (zamiast zmiennej "
+                       "środowiska CHECKERCONF_PASSWORD, która podaje jedno); każdy moduł dostaje to, "
+                       "które przyjmuje. Moduły bez hasła działają jak zawsze."),
         QStringLiteral("plik"));
 }
 
@@ -79,9 +80,15 @@ std::optional<QString> passwordFrom(const QCommandLineParser& parser, const QStr
 }
 } // namespace
 
-std::optional<QString> runPassword(const QCommandLineParser& parser, QString* refusal)
+std::optional<QStringList> runPasswords(const QCommandLineParser& parser, QString* refusal)
 {
-    return passwordFrom(parser, QStringLiteral("password-file"), "CHECKERCONF_PASSWORD", refusal);
+    if (parser.isSet(QStringLiteral("password-file")))
+        return config::ReadPasswordList(parser.value(QStringLiteral("password-file")), refusal);
+    const std::optional<QString> password =
+        passwordFrom(parser, QStringLiteral("password-file"), "CHECKERCONF_PASSWORD", refusal);
+    if (!password)
+        return std::nullopt;
+    return password->isEmpty() ? QStringList{} : QStringList{*password};
 }
 
 std::optional<QString> Context::newPassword(QString* refusal) const

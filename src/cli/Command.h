@@ -125,10 +125,10 @@ QCommandLineOption backupDirOption();
 // --password-file, which every command that talks to the modules takes.
 QCommandLineOption passwordFileOption();
 
-// The module password of the run: the first line of --password-file's file,
-// else the environment's CHECKERCONF_PASSWORD, else the empty one. Nothing,
+// The module passwords of the run: the lines of --password-file's file, else
+// the environment's CHECKERCONF_PASSWORD, else none. Nothing,
 // with `refusal` set, when the file cannot be read or a module could not use it.
-std::optional<QString> runPassword(const QCommandLineParser& parser, QString* refusal);
+std::optional<QStringList> runPasswords(const QCommandLineParser& parser, QString* refusal);
 
 QString badAddress(const QString& text);
 

@@ -101,10 +101,13 @@ ValueReads valueReadsOf(const Engine& engine, const CheckerRecord& checker)
         return *kept;
     // A value not shown failed with the module where it was not reachable, and
     // was not asked for where an earlier failure ended the refresh's reads.
-    const int failure = checker.state != CheckerRecord::State::NotReachable  ? kNotAsked
-                        : engine.ModulesDenyingPassword().contains(checker.ip) ? tibbo::kAccessDenied
-                                                                               : tibbo::kNoAnswer;
-    const auto shown = [failure](const QString& value) { return value.isEmpty() ? failure : tibbo::kSuccess; };
+    const int failure = checker.state == CheckerRecord::State::PasswordProtected ? tibbo::kAccessDenied
+                        : checker.reached()                                      ? kNotAsked
+                        : engine.ModulesDenyingPassword().contains(checker.ip)   ? tibbo::kAccessDenied
+                                                                                 : tibbo::kNoAnswer;
+    const auto shown = [failure](const QString& value) {
+        return value.isEmpty() ? failure : tibbo::kSuccess;
+    };
     ValueReads reads;
     reads.server = shown(checker.server);
     reads.router = shown(checker.router);
@@ -132,7 +135,7 @@ void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, c
     for (qsizetype i = first; i < listed.size(); ++i) {
         Record record = checkerRecord(listed[i].ip, listed[i].mac);
         const Outcome found = searchOutcome(engine, listed[i]);
-        const bool unreachable = needsReach && listed[i].state == CheckerRecord::State::NotReachable;
+        const bool unreachable = needsReach && !listed[i].reached();
         records << setOutcome(record, unreachable ? found : Outcome{QStringLiteral("skipped"), message});
     }
 }

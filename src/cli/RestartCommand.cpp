@@ -22,7 +22,7 @@ int restartEvery(Context& context)
     int first = tibbo::kSuccess;
     for (const CheckerRecord& checker : listed) {
         const Outcome found = searchOutcome(context.engine(), checker);
-        const bool reached = checker.state != CheckerRecord::State::NotReachable;
+        const bool reached = checker.reached();
         const int code = reached ? context.outcomeOf(config::RestartModule(context.engine(), checker.ip))
                                  : tibbo::kNoAnswer;
         if (context.reporter().terminated())

@@ -44,6 +44,8 @@ StateNames namesOf(CheckerRecord::State state)
         return {QStringLiteral("not-reachable"), QStringLiteral("niedostępna")};
     case CheckerRecord::State::SettingsError:
         return {QStringLiteral("settings-error"), QStringLiteral("błędne ustawienia")};
+    case CheckerRecord::State::PasswordProtected:
+        return {QStringLiteral("password-protected"), QStringLiteral("chroniona hasłem")};
     case CheckerRecord::State::Reachable:
         break;
     }
@@ -92,11 +94,12 @@ QList<Column> ScanColumns()
                          {QStringLiteral("router"), QStringLiteral("IP routera"),
                           QStringLiteral("IP routera (GGI); null, gdy nie odczytano")}} +
            macColumns().mid(0, 1) +
-           QList<Column>{{QStringLiteral("type"), QStringLiteral("Typ sprawdzarki"),
-                          QStringLiteral("typ, np. \"KR/KS/KT\" (\"????\": typ nieznany); null, gdy "
-                                         "sprawdzarka nie odpowiedziała")},
-                         {QStringLiteral("state"), QStringLiteral("Stan"),
-                          QStringLiteral("reachable, not-reachable albo settings-error")}} +
+           QList<Column>{
+               {QStringLiteral("type"), QStringLiteral("Typ sprawdzarki"),
+                QStringLiteral("typ, np. \"KR/KS/KT\" (\"????\": typ nieznany); null, gdy "
+                               "sprawdzarka nie odpowiedziała")},
+               {QStringLiteral("state"), QStringLiteral("Stan"),
+                QStringLiteral("reachable, not-reachable, settings-error albo password-protected")}} +
            macColumns().mid(1) +
            QList<Column>{{QStringLiteral("mask"), QString(),
                           QStringLiteral("maska podsieci (GNM); null, gdy nie odczytano")},

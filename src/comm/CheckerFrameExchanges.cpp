@@ -21,15 +21,17 @@ bool Engine::SetCheckerMode(int modeIndex, const QString& ip)
 
 void Engine::queryCheckerTypes(int run)
 {
-    // Stops at the first slot that is not reachable rather than skipping it, and
-    // never asks slot 255.
-    const auto asked = [this](int i) { return i < kSlotCount && Devices[i].inUse() && Devices[i].Reachable; };
-    int count = 0;
-    while (asked(count + 1))
-        ++count;
-    for (int i = 1; asked(i); ++i) {
-        m_reporter.refreshProgress(RefreshPhase::CheckerTypes, i, count);
-        if (!queryCheckerType(i, run))
+    // Every reachable checker is asked, past any that is not: a switched-off or
+    // protected one must not hide the types of those after it. Slot 255 is never asked.
+    QList<int> asked;
+    for (int i = 1; i < kSlotCount && Devices[i].inUse(); ++i) {
+        if (Devices[i].Reachable)
+            asked << i;
+    }
+    for (qsizetype n = 0; n < asked.size(); ++n) {
+        m_reporter.refreshProgress(RefreshPhase::CheckerTypes, static_cast<int>(n) + 1,
+                                   static_cast<int>(asked.size()));
+        if (!queryCheckerType(asked[n], run))
             return;
     }
 }

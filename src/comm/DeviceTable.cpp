@@ -43,7 +43,7 @@ DeviceRow RowFor(const NumerIP& slot)
         row.hasTypeText = true;
         row.typeText = QStringLiteral("    ");
     } else {
-        row.icon = DeviceRow::Icon::NotReachable;
+        row.icon = slot.PasswordDenied ? DeviceRow::Icon::PasswordProtected : DeviceRow::Icon::NotReachable;
     }
     return row;
 }

@@ -14,6 +14,7 @@ struct NumerIP {
     QString ServerIP; // "DI" setting: the checkers' server
     QString RouterIP; // "GI" setting: the router
     std::uint8_t Reachable = 0;
+    std::uint8_t PasswordDenied = 0; // it did not answer because its module denied every password
     std::uint8_t SettingsError = 0;
     std::uint8_t ThreeLineMode = 0;
     std::uint8_t ModeCapable = 0;
@@ -33,7 +34,7 @@ void SortDevices(DeviceTable& devices);
 
 // What one list row shows for a slot.
 struct DeviceRow {
-    enum class Icon { None = -1, NotReachable = 0, SettingsError = 1 };
+    enum class Icon { None = -1, NotReachable = 0, SettingsError = 1, PasswordProtected = 2 };
     QString ip;
     QString server;
     QString mac;

@@ -26,6 +26,7 @@ void Engine::StartDiscovery()
     ++m_discoveryRun;
     m_listRows.clear();
     m_masksRead.clear();
+    m_refusedThisRefresh.clear();
     m_reporter.clearRows();
     m_reporter.refreshProgress(RefreshPhase::Searching, 0, 0);
     for (int i = 1; i <= kSlotCount; ++i) {
@@ -38,6 +39,7 @@ void Engine::StartDiscovery()
         // back the router of the checker that held it in the last refresh.
         slot.RouterIP.clear();
         slot.Reachable = 0;
+        slot.PasswordDenied = 0;
         slot.ThreeLineMode = 0;
         slot.ModeCapable = 0;
     }
@@ -77,17 +79,20 @@ bool Engine::queryServerAddresses(int run)
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
         m_reporter.refreshProgress(RefreshPhase::ServerAddresses, i, count);
         QString server = Devices[i].ServerIP;
-        const bool answered =
-            ReadDestinationIp(server, Devices[i].IP, kAddressQueryRepeats) == tibbo::kSuccess;
+        const int code = readSetting(server, Devices[i].IP, "DI", kAddressQueryRepeats, false, false);
         if (superseded(run))
             return false;
         Devices[i].ServerIP = server;
-        Devices[i].Reachable = answered ? 1 : 0;
-        allAnswered = allAnswered && answered;
+        Devices[i].Reachable = code == tibbo::kSuccess ? 1 : 0;
+        Devices[i].PasswordDenied = code == tibbo::kAccessDenied ? 1 : 0;
+        allAnswered = allAnswered && code == tibbo::kSuccess;
     }
     return allAnswered;
 }
 
+// Only the checkers that answered the server phase are asked: one that is
+// switched off, or whose module denied every password, costs its own
+// timeouts and hides nothing of the others.
 bool Engine::queryRouterAddresses(int run)
 {
     const QDeadlineTimer deadline(m_settings.routerPhaseWaitMs, Qt::PreciseTimer);
@@ -98,15 +103,34 @@ bool Engine::queryRouterAddresses(int run)
     }
     const int count = usedSlots(Devices);
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        if (!Devices[i].Reachable)
+            continue;
         m_reporter.refreshProgress(RefreshPhase::RouterAddresses, i, count);
         QString router = Devices[i].RouterIP;
-        const bool answered = ReadGatewayIp(router, Devices[i].IP, kAddressQueryRepeats) == tibbo::kSuccess;
+        const int code = readSetting(router, Devices[i].IP, "GI", kAddressQueryRepeats, true, false);
         if (superseded(run))
             return false;
         Devices[i].RouterIP = router;
-        Devices[i].Reachable = answered ? 1 : 0;
+        Devices[i].Reachable = code == tibbo::kSuccess ? 1 : 0;
+        Devices[i].PasswordDenied = code == tibbo::kAccessDenied ? 1 : 0;
     }
     return true;
+}
+
+// The box that says a module denied the login comes once the list is read,
+// once for all the modules that denied, and not again for the same modules
+// until the passwords change.
+void Engine::reportDenials()
+{
+    QSet<QString> denied;
+    for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
+        if (Devices[i].PasswordDenied)
+            denied.insert(Devices[i].MAC);
+    }
+    if (denied.isEmpty() || m_denialsReported.contains(denied))
+        return;
+    m_denialsReported.unite(denied);
+    report(tibbo::ErrorText(tibbo::kAccessDenied));
 }
 
 void Engine::FillDeviceList()
@@ -139,16 +163,22 @@ template <typename Phases> bool Engine::runRefresh(Phases phases)
 bool Engine::RunDiscoveryCycle()
 {
     return runRefresh([this](int run) {
-        const bool serverPhase = queryServerAddresses(run);
+        queryServerAddresses(run);
         if (superseded(run))
             return false;
-        // The router phase runs only when every checker answered the server phase.
-        const bool routerPhase = serverPhase && queryRouterAddresses(run);
+        // The router and type phases run for every checker that answered the
+        // server phase, not only when all of them did: one protected or
+        // switched-off module must not hide the routers and types of the
+        // whole shop. Where every checker answers, the wire is the same.
+        const bool routerPhase = Devices[1].inUse() && queryRouterAddresses(run);
         if (superseded(run))
             return false;
         m_reporter.addressPhasesEnded(routerPhase);
         FillDeviceList();
         queryCheckerTypes(run);
+        if (superseded(run))
+            return false;
+        reportDenials();
         return !superseded(run);
     });
 }
@@ -170,18 +200,20 @@ bool Engine::readEveryChecker(int run)
         QString router;
         // Each value only while the ones before it came: a module that failed
         // once would cost the same timeouts again for the same failure.
-        reads.server = readSetting(server, Devices[i].IP, "DI", kAddressQueryRepeats, false);
+        reads.server = readSetting(server, Devices[i].IP, "DI", kAddressQueryRepeats, false, false);
         reads.router = reads.server == tibbo::kSuccess
-                           ? readSetting(router, Devices[i].IP, "GI", kAddressQueryRepeats, false)
+                           ? readSetting(router, Devices[i].IP, "GI", kAddressQueryRepeats, false, false)
                            : reads.server;
         reads.mask = reads.router == tibbo::kSuccess
-                         ? readSetting(reads.netmask, Devices[i].IP, "NM", kAddressQueryRepeats, false)
+                         ? readSetting(reads.netmask, Devices[i].IP, "NM", kAddressQueryRepeats, false, false)
                          : reads.router;
         if (superseded(run))
             return false;
         Devices[i].ServerIP = server;
         Devices[i].RouterIP = router;
         Devices[i].Reachable = reads.server == tibbo::kSuccess && reads.router == tibbo::kSuccess ? 1 : 0;
+        Devices[i].PasswordDenied =
+            reads.server == tibbo::kAccessDenied || reads.router == tibbo::kAccessDenied ? 1 : 0;
         m_valueReads.insert(Devices[i].MAC, reads);
     }
     if (superseded(run))
@@ -196,5 +228,8 @@ bool Engine::readEveryChecker(int run)
             return false;
         m_valueReads[Devices[i].MAC].type = *code;
     }
+    if (superseded(run))
+        return false;
+    reportDenials();
     return !superseded(run);
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -68,20 +69,30 @@ public:
 
     // --- the module's command protocol
     int SendTibboCommand(const QString& ip, const QByteArray& command, int tries, bool stepProgress);
-    // The module password of this run, kept in memory only; empty (the default)
-    // logs in with the modules' factory password alone.
+    // The module passwords of this run, kept in memory only; none (the
+    // default) logs in with the modules' factory password alone. A module
+    // is logged in with the one it accepts, remembered for the run.
+    // Replaces the passwords with this one (none where it is empty).
     void SetModulePassword(const QString& password);
-    bool HasModulePassword() const { return !m_modulePassword.isEmpty(); }
+    // Adds one to those held; modules that denied the others are tried again.
+    void AddModulePassword(const QString& password);
+    void ForgetModulePasswords();
+    int ModulePasswordCount() const { return static_cast<int>(m_passwords.size()); }
+    bool HasModulePassword() const { return !m_passwords.isEmpty(); }
+    // A module at `ip` with `mac` was given `password` by a write: it logs in
+    // with that from now on, and the others keep theirs.
+    void RememberModulePassword(const QString& ip, const QString& mac, const QString& password);
     // Logs the module at `ip` in: with the empty password, and where the module
-    // denies it and the run has a password, with that password; a module known
-    // to need the password gets it at once. Returns 0 or the last login's code.
+    // denies it, with each password held that it has not refused in this
+    // refresh; a module whose password is known gets it at once. Returns 0 or
+    // the last login's code.
     int LogIn(const QString& ip, int tries, bool stepProgress = false);
-    // The password the module at `ip` was last logged in with: the run's
-    // password for a protected module, else the empty one.
+    // The password the module at `ip` was last logged in with: the one it
+    // accepted, else the empty one.
     QString PasswordInUse(const QString& ip) const;
-    // Modules that denied the login, by address, since the password was last
-    // set: the empty login and the run's password too, or, with no password
-    // given, the empty one.
+    // Modules that denied the login, by address, since the passwords last
+    // changed: the empty login and every password held, or, with none held,
+    // the empty one.
     const QSet<QString>& ModulesDenyingPassword() const { return m_denyingPassword; }
     int AssignIpByMac(const QString& newIp, const QString& mac, int repeats);
     int ReadDestinationIp(QString& value, const QString& ip, int repeats);
@@ -202,7 +213,11 @@ private:
     // Shows a message unless the program is ending.
     void report(const QString& text);
 
-    int readSetting(QString& value, const QString& ip, const char* code, int repeats, bool reportNoAnswer);
+    // A failed login is reported at once, but for a denial where `reportDenial`
+    // is false: a refresh reports those once, at its end.
+    int readSetting(QString& value, const QString& ip, const char* code, int repeats, bool reportNoAnswer,
+                    bool reportDenial = true);
+    void reportDenials();
     bool queryServerAddresses(int run);
     bool queryRouterAddresses(int run);
     void queryCheckerTypes(int run);
@@ -223,9 +238,11 @@ private:
     platform::NetworkEndpoint* m_checkerSocket;
     ProtocolTimer m_timeout;
 
-    QString m_modulePassword;
-    QSet<QString> m_protected;       // addresses and MACs of modules that took the run's password
-    QSet<QString> m_denyingPassword; // addresses of modules that denied it
+    QStringList m_passwords;                            // held for the run, in the order given
+    QHash<QString, QString> m_accepted;                 // by address and by MAC: the password a module took
+    QSet<QString> m_denyingPassword;                    // addresses of modules that denied every one
+    QHash<QString, QSet<QString>> m_refusedThisRefresh; // by address: passwords not to try again
+    QSet<QString> m_denialsReported; // MACs whose denial a box has told since the passwords changed
     QString m_pendingPeer;           // empty: a broadcast exchange, any source settles it
     Endpoint m_pendingEndpoint = Endpoint::Command;
     Endpoint m_currentEndpoint = Endpoint::Command; // the socket the datagram being handled came in on

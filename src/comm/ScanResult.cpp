@@ -10,6 +10,8 @@ CheckerRecord::State stateOf(const DeviceRow& row)
         return CheckerRecord::State::NotReachable;
     case DeviceRow::Icon::SettingsError:
         return CheckerRecord::State::SettingsError;
+    case DeviceRow::Icon::PasswordProtected:
+        return CheckerRecord::State::PasswordProtected;
     case DeviceRow::Icon::None:
         break;
     }

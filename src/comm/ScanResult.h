@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TibboProtocol.h"
 #include "DeviceTable.h"
+#include "TibboProtocol.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +9,8 @@
 // One checker as the last refresh left it: what the list shows of it and what
 // the table knows besides. Every front end shows these its own way.
 struct CheckerRecord {
-    enum class State { Reachable, NotReachable, SettingsError };
+    // PasswordProtected: not reached because its module denied every password.
+    enum class State { Reachable, NotReachable, SettingsError, PasswordProtected };
 
     QString ip;
     QString server;
@@ -20,6 +21,9 @@ struct CheckerRecord {
     bool modeCapable = false;
     bool threeLineMode = false;
     bool sharedAddress = false; // another listed checker answered from the same address
+
+    // Whether its module answered the refresh's reads.
+    bool reached() const { return state != State::NotReachable && state != State::PasswordProtected; }
 };
 
 // How a search that reads every checker got one checker's values: 0 where a

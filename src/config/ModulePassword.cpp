@@ -35,4 +35,30 @@ std::optional<QString> ReadPasswordFile(const QString& path, QString* error)
     return password;
 }
 
+std::optional<QStringList> ReadPasswordList(const QString& path, QString* error)
+{
+    // A shop chain's few passwords; a file much larger than that is not one.
+    constexpr int kMostLines = 64;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Nie można odczytać pliku z hasłem: %1").arg(path);
+        return std::nullopt;
+    }
+    QStringList passwords;
+    for (int number = 1; number <= kMostLines && !file.atEnd(); ++number) {
+        QString password = QString::fromUtf8(file.readLine(1024));
+        while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+            password.chop(1);
+        if (password.isEmpty())
+            continue;
+        if (const std::optional<QString> unusable = ModulePasswordRefusal(password)) {
+            *error = QStringLiteral("Plik z hasłem %1, wiersz %2: %3").arg(path).arg(number).arg(*unusable);
+            return std::nullopt;
+        }
+        if (!passwords.contains(password))
+            passwords << password;
+    }
+    return passwords;
+}
+
 } // namespace config

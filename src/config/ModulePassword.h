@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,5 +22,10 @@ std::optional<QString> ModulePasswordRefusal(const QString& password);
 // The password in a file: its first line, without the line's end. Nothing,
 // with `error` set (Polish, the file named), when it cannot be read.
 std::optional<QString> ReadPasswordFile(const QString& path, QString* error);
+
+// The passwords in a file, one a line, without the lines' ends; empty lines
+// are passed over. Nothing, with `error` set, when it cannot be read or a
+// password in it cannot be used (the line named, never the password).
+std::optional<QStringList> ReadPasswordList(const QString& path, QString* error);
 
 } // namespace config

@@ -128,6 +128,9 @@ int writeOneChecker(Engine& engine, const QString& currentIp, const QString& new
         return writer.result();
     // A restarting module does not answer; the new settings take effect with it.
     engine.SendCommandWithoutAnswer(newIp, tibbo::restartCommand());
+    // From its restart on it takes the new password; the other modules keep theirs.
+    if (newPassword)
+        engine.RememberModulePassword(newIp, mac, *newPassword);
     return tibbo::kSuccess;
 }
 

@@ -41,7 +41,7 @@ namespace {
 constexpr int kBevelWidth = 393;
 constexpr int kBevelHeight = 289;
 constexpr int kPasswordRowHeight = 32; // below the buttons, so that every other control keeps its place
-constexpr int kFieldColumn = 197; // left edge of the edits beside the labels
+constexpr int kFieldColumn = 197;      // left edge of the edits beside the labels
 constexpr int kLabelGap = 6;
 constexpr int kMargin = 9; // between the rightmost control and the dialog's edge
 
@@ -218,8 +218,8 @@ void TForm2::fitToTexts()
     for (QLabel* label : {Label11, Label2, Label1, Label4, Label3, lNoweHaslo})
         labelsRight = std::max(labelsRight, label->geometry().right());
     const int shift = std::max(0, labelsRight + kLabelGap - kFieldColumn);
-    for (QWidget* w : std::initializer_list<QWidget*>{eMac, mIPSpr, mRIP, mIPSerw, mSubnet, eNoweHaslo, cbZmien3,
-                                                      cbZmien1, cbZmien2})
+    for (QWidget* w : std::initializer_list<QWidget*>{eMac, mIPSpr, mRIP, mIPSerw, mSubnet, eNoweHaslo,
+                                                      cbZmien3, cbZmien1, cbZmien2})
         w->move(w->pos() + QPoint(shift, 0));
 
     int column = 0;
@@ -344,7 +344,7 @@ void TForm2::saveToEveryChecker()
                                   router.value_or(QString()), modeIndex, password);
     if (std::any_of(outcomes.cbegin(), outcomes.cend(),
                     [](const config::WriteOutcome& outcome) { return outcome.code == 0; }))
-        adoptNewPassword(password);
+        adoptNewPassword();
     finishSave(true);
 }
 
@@ -375,15 +375,15 @@ void TForm2::saveToSelectedChecker()
             return;
     }
     beginWrite();
-    const int code = checker
-                         ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask,
-                                                        router, rgTrybItemIndex(), checker->ModeCapable, password)
-                         : -1;
+    const int code =
+        checker ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask, router,
+                                               rgTrybItemIndex(), checker->ModeCapable, password)
+                : -1;
     // A job that could not save its backup sent nothing, and has said why.
     if (code != 0 && code != config::kBackupNotWritten)
         showMessage(config::kSingleSaveFailed);
     else if (code == 0)
-        adoptNewPassword(password);
+        adoptNewPassword();
     finishSave(code == 0);
 }
 
@@ -427,13 +427,11 @@ bool TForm2::takeNewPassword(std::optional<QString>* password)
     return true;
 }
 
-// The modules given a new password take it with their restart: the list read
-// after the save logs in with it, and so does everything after in this run.
-void TForm2::adoptNewPassword(const std::optional<QString>& password)
+// The modules given a new password take it with their restart, and the
+// engine logs each of them in with it from then on; the others keep theirs.
+void TForm2::adoptNewPassword()
 {
     eNoweHaslo->clear();
-    if (password)
-        m_engine.SetModulePassword(*password);
 }
 
 void TForm2::Button2Click()

@@ -114,7 +114,7 @@ private:
     // The new module password typed, or nothing to keep each module's own;
     // false (with the refusal shown) when no module could take it.
     bool takeNewPassword(std::optional<QString>* password);
-    void adoptNewPassword(const std::optional<QString>& password);
+    void adoptNewPassword();
 
     Engine& m_engine;
     MainWindowAccess m_mainWindow;

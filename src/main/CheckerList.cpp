@@ -86,6 +86,24 @@ QPixmap signOnSquare(const QColor& square, const QString& sign)
     painter.drawText(QRect(2, 2, 28, 28), Qt::AlignCenter, sign);
     return pixmap;
 }
+// A padlock on a grey square: the module asks for a password the run does not hold.
+QPixmap lockOnSquare()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRect(2, 2, 28, 28), QColor(200, 200, 200));
+    painter.setPen(Qt::black);
+    painter.drawRect(QRect(2, 2, 27, 27));
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawArc(QRect(10, 5, 12, 14), 0, 180 * 16);
+    painter.drawLine(10, 12, 10, 15);
+    painter.drawLine(22, 12, 22, 15);
+    painter.fillRect(QRect(7, 15, 18, 12), Qt::black);
+    painter.fillRect(QRect(15, 19, 2, 5), QColor(200, 200, 200));
+    return pixmap;
+}
 } // namespace
 
 CheckerList::CheckerList(QWidget* parent) : QTreeWidget(parent)
@@ -123,8 +141,14 @@ CheckerList::CheckerList(QWidget* parent) : QTreeWidget(parent)
 
 QPixmap CheckerList::statePicture(int icon)
 {
-    return icon == 0 ? signOnSquare(QColor(255, 255, 0), QStringLiteral("!"))
-                     : signOnSquare(QColor(255, 0, 0), QStringLiteral("E"));
+    switch (icon) {
+    case 0:
+        return signOnSquare(QColor(255, 255, 0), QStringLiteral("!"));
+    case 2:
+        return lockOnSquare();
+    default:
+        return signOnSquare(QColor(255, 0, 0), QStringLiteral("E"));
+    }
 }
 
 QString CheckerList::stateText(int icon)
@@ -134,6 +158,8 @@ QString CheckerList::stateText(int icon)
         return QStringLiteral("Sprawdzarka nieosiągalna");
     case 1:
         return QStringLiteral("Błędne ustawienia modułu");
+    case 2:
+        return QStringLiteral("Moduł chroniony hasłem: podaj jego hasło (Narzędzia → Hasło modułów…)");
     default:
         return {};
     }
@@ -153,6 +179,7 @@ QString CheckerList::stateWords(int icon, bool sharedAddress)
 {
     QString words = icon == 0   ? QStringLiteral("nieosiągalna")
                     : icon == 1 ? QStringLiteral("błędne ustawienia")
+                    : icon == 2 ? QStringLiteral("chroniona hasłem")
                                 : QStringLiteral("dostępna");
     if (sharedAddress)
         words += QStringLiteral(", wspólny adres IP");
@@ -186,10 +213,12 @@ void CheckerList::fitColumnsToWidestTexts()
     widest->setText(ServerColumn, address);
     widest->setText(TypeColumn, QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     widest->setText(RouterColumn, address);
-    widest->setText(StateColumn, stateWords(1, true));
     widest->setText(MacColumn, macText(QStringLiteral("255.255.255.255.255.255")));
-    for (int column = 0; column < ColumnCount; ++column)
-        fitColumnToContents(column, widest);
+    for (int icon = 0; icon < kStateIconCount; ++icon) {
+        widest->setText(StateColumn, stateWords(icon, true));
+        for (int column = 0; column < ColumnCount; ++column)
+            fitColumnToContents(column, widest);
+    }
     delete widest;
 }
 
@@ -197,6 +226,7 @@ void CheckerList::setStateIcons(const QPixmap& notReachable, const QPixmap& sett
 {
     m_stateIcons[0] = QIcon(notReachable.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_stateIcons[1] = QIcon(settingsError.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_stateIcons[2] = QIcon(statePicture(2).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);
     m_noStateIcon = QIcon(blank);

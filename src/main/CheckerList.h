@@ -77,7 +77,8 @@ private:
     void showSortedRows();
     static void showState(QTreeWidgetItem* item);
 
-    QIcon m_stateIcons[2];
+    static constexpr int kStateIconCount = 3; // not reachable, erroneous settings, protected
+    QIcon m_stateIcons[kStateIconCount];
     QIcon m_noStateIcon;
     QPalette m_palettes[2];         // without the focus, with it
     QList<QTreeWidgetItem*> m_rows; // in the table's order: m_rows[n] shows slot n+1

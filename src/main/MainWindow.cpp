@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -247,9 +248,17 @@ void TForm1::askModulePassword()
     PasswordDialog dialog(this);
     // Its closing refreshes the list only when a password was given, below.
     markTaskModal(&dialog);
-    if (!dialog.ask())
+    switch (dialog.ask(m_engine.ModulePasswordCount())) {
+    case PasswordDialog::Choice::Cancelled:
         return;
-    m_engine.SetModulePassword(dialog.password());
+    case PasswordDialog::Choice::Added:
+        m_engine.AddModulePassword(dialog.password());
+        break;
+    case PasswordDialog::Choice::Forgotten:
+        m_engine.ForgetModulePasswords();
+        break;
+    }
+    dialog.passwordField()->clear();
     bPobierzIPClick();
 }
 
@@ -455,9 +464,7 @@ void TForm1::runRefresh()
         lvIP->selectFirstRow();
     lvIP->repaint();
     bPobierzIP->setEnabled(true);
-    m_statusLine->showListSummary(m_engine.ScanResult(),
-                                  static_cast<int>(m_engine.ModulesDenyingPassword().size()),
-                                  m_engine.HasModulePassword());
+    m_statusLine->showListSummary(m_engine.ScanResult(), m_engine.HasModulePassword());
 }
 
 void TForm1::markTaskModal(QWidget* box)

@@ -120,7 +120,7 @@ void StatusLine::showRefreshProgress(RefreshPhase phase, int number, int count)
     }
 }
 
-void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int denied, bool passwordGiven)
+void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, bool passwordGiven)
 {
     if (m_jobLineHints) {
         m_jobLineHints = false;
@@ -134,10 +134,12 @@ void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int denie
     }
     int notReachable = 0;
     int settingsErrors = 0;
+    int passwordProtected = 0;
     QSet<QString> shared;
     for (const CheckerRecord& checker : checkers) {
         notReachable += checker.state == CheckerRecord::State::NotReachable ? 1 : 0;
         settingsErrors += checker.state == CheckerRecord::State::SettingsError ? 1 : 0;
+        passwordProtected += checker.state == CheckerRecord::State::PasswordProtected ? 1 : 0;
         if (checker.sharedAddress)
             shared.insert(checker.ip);
     }
@@ -148,10 +150,11 @@ void StatusLine::showListSummary(const QList<CheckerRecord>& checkers, int denie
         summary += QStringLiteral("; z błędnymi ustawieniami: %1").arg(settingsErrors);
     if (!shared.isEmpty())
         summary += QStringLiteral("; wspólnych adresów IP: %1").arg(shared.size());
-    if (denied > 0 && passwordGiven)
-        summary += QStringLiteral("; hasło modułów odrzuconych: %1").arg(denied);
-    else if (denied > 0)
-        summary += QStringLiteral("; chronionych hasłem: %1 (Narzędzia → Hasło modułów…)").arg(denied);
+    if (passwordProtected > 0)
+        summary +=
+            (passwordGiven ? QStringLiteral("; chronionych innym hasłem: %1 (Narzędzia → Hasło modułów…)")
+                           : QStringLiteral("; chronionych hasłem: %1 (Narzędzia → Hasło modułów…)"))
+                .arg(passwordProtected);
     setText(m_list, summary);
 }
 

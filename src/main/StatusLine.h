@@ -25,10 +25,9 @@ public:
     explicit StatusLine(QStatusBar* bar);
 
     void showRefreshProgress(RefreshPhase phase, int number, int count);
-    // `refusedPassword`: modules that denied the run's module password too.
-    // `denied` modules refused the login: the password given, or, with none
-    // given, the empty one, when the line points to where a password is given.
-    void showListSummary(const QList<CheckerRecord>& checkers, int denied = 0, bool passwordGiven = false);
+    // `passwordGiven`: the run holds module passwords, and the protected
+    // modules listed refused every one of them.
+    void showListSummary(const QList<CheckerRecord>& checkers, bool passwordGiven = false);
     // A job that goes through the checkers one by one is at checker `number` of `count`.
     void showJobProgress(int number, int count, const QString& ip);
     void showJobEnded(const QString& summary);

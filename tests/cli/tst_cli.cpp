@@ -326,7 +326,8 @@ void TstCli::scanMatchesTheSimulatedShop()
 {
     Shop shop(sim::demoShop(), kSilenceMs);
     const Result r = shop.run({QStringLiteral("scan"), QStringLiteral("--json")});
-    QCOMPARE(r.code, 0);
+    // Its protected module refuses the empty login: a script is told by the exit code.
+    QCOMPARE(r.code, 3);
     const QList<QJsonObject> records = jsonRecords(r);
     QCOMPARE(records.size(), shop.lan.checkers().size());
 
@@ -339,7 +340,11 @@ void TstCli::scanMatchesTheSimulatedShop()
         QString outcome;
     };
     const QList<Expected> expected{
-        {10, QJsonValue::Null, "not-reachable", {"server", "router", "mask", "type"}, "denied"}, // protected
+        {10,
+         QJsonValue::Null,
+         "password-protected",
+         {"server", "router", "mask", "type"},
+         "denied"},                                                  // protected
         {7, QJsonValue::Null, "reachable", {"type"}, "unreachable"}, // silent on frames
         {6, "KR/KS/KT", "settings-error", {}, "ok"},
         {5, "KTM (tryb 3-liniowy/swobodny)", "reachable", {}, "ok"},
@@ -1137,14 +1142,18 @@ void TstCli::modulePasswordSources_data()
     QTest::addColumn<QString>("message");
 
     const QByteArray none;
-    QTest::newRow("none: the protected module is denied") << none << none << 0 << "denied" << QString();
+    // A module that refused every password makes the exit the denial's code,
+    // and the records are printed all the same.
+    QTest::newRow("none: the protected module is denied") << none << none << 3 << "denied" << QString();
     QTest::newRow("the environment") << QByteArray("tajne") << none << 0 << "ok" << QString();
     QTest::newRow("a file") << none << QByteArray("tajne\n") << 0 << "ok" << QString();
     QTest::newRow("a file with a Windows line end and more lines")
         << none << QByteArray("tajne\r\ndalej\n") << 0 << "ok" << QString();
     QTest::newRow("the file before the environment")
         << QByteArray("inne") << QByteArray("tajne") << 0 << "ok" << QString();
-    QTest::newRow("a wrong password") << QByteArray("inne") << none << 0 << "denied" << QString();
+    QTest::newRow("a wrong password") << QByteArray("inne") << none << 3 << "denied" << QString();
+    QTest::newRow("several passwords, one a line: each module takes its own")
+        << none << QByteArray("inne\n\ntajne\n") << 0 << "ok" << QString();
     QTest::newRow("a password no module can have")
         << QByteArray("taj/ne") << none << 64 << QString()
         << "Hasło modułu może zawierać tylko litery bez polskich znaków, cyfry i znaki drukowalne ASCII, bez "
@@ -1170,12 +1179,14 @@ void TstCli::modulePasswordSources()
     const Result r = shop.run(arguments);
 
     QCOMPARE(r.code, code);
-    if (code == 0) {
+    if (!lockedOutcome.isEmpty()) {
         const QList<QJsonObject> records = jsonRecords(r);
         QCOMPARE(field(records, "ip"), (QStringList{"127.0.0.3", "127.0.0.2"}));
         QCOMPARE(field(records, "outcome"), (QStringList{lockedOutcome, "ok"}));
+        // The open checker beside it is read whole.
+        QVERIFY(!records[1].value(QStringLiteral("router")).isNull());
     } else {
-        QCOMPARE(r.err.trimmed(), message);
+        QVERIFY2(r.err.trimmed().endsWith(message), qPrintable(r.err));
         QVERIFY(shop.lan.log().isEmpty());
     }
     for (const char* secret : {"tajne", "inne", "taj/ne"}) {

@@ -51,7 +51,8 @@ private slots:
 
     void discoveryFillsEveryChecker();
     void discoveryWithoutCheckers();
-    void serverPhaseFailureSkipsRouterPhase();
+    void deniedModuleHidesNothingOfTheOthers();
+    void eachModuleLogsInWithItsOwnPassword();
     void sharedAddressesAreNotReachable();
     void protectedModulesBesidePlainOnes_data();
     void protectedModulesBesidePlainOnes();
@@ -286,19 +287,15 @@ void TstEngine::protectedModulesBesidePlainOnes_data()
     QTest::addColumn<bool>("protectedReached");
     QTest::addColumn<QList<QByteArray>>("protectedReceived");
     QTest::addColumn<QStringList>("denying");
-    // A server phase that failed for one checker skips the router phase for all.
-    QTest::addColumn<QList<QByteArray>>("plainReceived");
 
-    const QList<QByteArray> serverPhaseOnly{"X", "L", "GDI"};
     QTest::newRow("no password: the protected module is denied")
-        << QString() << false << QList<QByteArray>{"X", "L", "L", "L"} << QStringList{QStringLiteral("127.0.0.3")}
-        << serverPhaseOnly;
+        << QString() << false << QList<QByteArray>{"X", "L", "L", "L"}
+        << QStringList{QStringLiteral("127.0.0.3")};
     QTest::newRow("the module's password")
-        << "tajne" << true << QList<QByteArray>{"X", "L", "Ltajne", "GDI", "Ltajne", "GGI"} << QStringList{}
-        << QList<QByteArray>{"X", "L", "GDI", "L", "GGI"};
+        << "tajne" << true << QList<QByteArray>{"X", "L", "Ltajne", "GDI", "Ltajne", "GGI"} << QStringList{};
     QTest::newRow("a wrong password")
         << "inne" << false << QList<QByteArray>{"X", "L", "Linne", "Linne", "Linne"}
-        << QStringList{QStringLiteral("127.0.0.3")} << serverPhaseOnly;
+        << QStringList{QStringLiteral("127.0.0.3")};
 }
 
 void TstEngine::protectedModulesBesidePlainOnes()
@@ -307,7 +304,6 @@ void TstEngine::protectedModulesBesidePlainOnes()
     QFETCH(bool, protectedReached);
     QFETCH(QList<QByteArray>, protectedReceived);
     QFETCH(QStringList, denying);
-    QFETCH(QList<QByteArray>, plainReceived);
     sim::CheckerConfig locked = checkerAt(3);
     locked.password = "tajne";
     LanFixture f({checkerAt(2), locked}, 60);
@@ -318,7 +314,8 @@ void TstEngine::protectedModulesBesidePlainOnes()
     const NumerIP& plain = f.engine->Devices[1].MAC == kMac2 ? f.engine->Devices[1] : f.engine->Devices[2];
     const NumerIP& guarded = f.engine->Devices[1].MAC == kMac3 ? f.engine->Devices[1] : f.engine->Devices[2];
     QCOMPARE(plain.Reachable, std::uint8_t(1));
-    QCOMPARE(f.moduleReceived(kMac2), plainReceived);
+    // A protected module beside it hides nothing of the plain one.
+    QCOMPARE(f.moduleReceived(kMac2), (QList<QByteArray>{"X", "L", "GDI", "L", "GGI"}));
     QCOMPARE(guarded.Reachable, std::uint8_t(protectedReached ? 1 : 0));
     QCOMPARE(f.moduleReceived(kMac3), protectedReceived);
     QCOMPARE(QStringList(f.engine->ModulesDenyingPassword().values()), denying);
@@ -335,18 +332,91 @@ void TstEngine::discoveryWithoutCheckers()
     QVERIFY(f.reporter.messages.isEmpty());
 }
 
-void TstEngine::serverPhaseFailureSkipsRouterPhase()
+// A module that denies every login is skipped alone: the others' routers and
+// types are read, and the box comes once, after the list is filled, and not
+// again for the same module until the passwords change.
+void TstEngine::deniedModuleHidesNothingOfTheOthers()
 {
-    LanFixture f({withRules(checkerAt(2), {{"L", "D", -1}}), checkerAt(3)}, 40);
-    f.engine->StartDiscovery();
-    QVERIFY(!f.engine->QueryServerAddresses());
-    QCOMPARE(f.reporter.messages, QStringList{QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.")});
-    // Every checker is still asked, and each keeps its own outcome.
-    const NumerIP& first = f.engine->Devices[1].MAC == kMac2 ? f.engine->Devices[1] : f.engine->Devices[2];
-    const NumerIP& second = f.engine->Devices[1].MAC == kMac2 ? f.engine->Devices[2] : f.engine->Devices[1];
-    QCOMPARE(first.Reachable, std::uint8_t(0));
-    QCOMPARE(second.Reachable, std::uint8_t(1));
-    QCOMPARE(count(f.moduleReceived(kMac3), "GGI"), 0);
+    // The one at .4 answered the search and then went silent, as if switched off.
+    LanFixture f(
+        {withRules(checkerAt(2), {{"L", "D", -1}}), checkerAt(3), withRules(checkerAt(4), {{"L", "", -1}})},
+        40);
+    QVERIFY(f.discover());
+    const QString denial = QStringLiteral("Brak dostępu - prawdopodobnie złe hasło.");
+    QCOMPARE(f.reporter.messages, QStringList{denial});
+    // Shown after the rows and the types, not in the middle of the list.
+    const auto lastStarting = [&](const QString& start) {
+        for (qsizetype i = f.reporter.events.size() - 1; i >= 0; --i) {
+            if (f.reporter.events[i].startsWith(start))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    QVERIFY(lastStarting(QStringLiteral("message: ")) > lastStarting(QStringLiteral("type ")));
+    const auto slotOf = [&](const QString& mac) -> const NumerIP& {
+        for (int i = 1; i <= 3; ++i) {
+            if (f.engine->Devices[i].MAC == mac)
+                return f.engine->Devices[i];
+        }
+        return f.engine->Devices[0];
+    };
+    QCOMPARE(slotOf(kMac2).Reachable, std::uint8_t(0));
+    QCOMPARE(slotOf(kMac2).PasswordDenied, std::uint8_t(1));
+    QCOMPARE(count(f.moduleReceived(kMac2), "GGI"), 0);
+    // The switched-off one (it answered the search only) is not reachable, not protected.
+    QCOMPARE(slotOf(checkerAt(4).mac).PasswordDenied, std::uint8_t(0));
+    QCOMPARE(slotOf(kMac3).RouterIP, QStringLiteral("0.0.0.1"));
+    QCOMPARE(count(f.moduleReceived(kMac3), "GGI"), 1);
+    QList<CheckerRecord> records = f.engine->ScanResult();
+    QStringList states;
+    for (const CheckerRecord& record : records)
+        states << QString::number(static_cast<int>(record.state));
+    QCOMPARE(states,
+             (QStringList{QString::number(static_cast<int>(CheckerRecord::State::NotReachable)),
+                          QString::number(static_cast<int>(CheckerRecord::State::Reachable)),
+                          QString::number(static_cast<int>(CheckerRecord::State::PasswordProtected))}));
+    QCOMPARE(records[1].type, QStringLiteral("KR/KS/KT"));
+
+    QVERIFY(f.discover());
+    QCOMPARE(f.reporter.messages.size(), 1);
+    f.engine->AddModulePassword(QStringLiteral("inne"));
+    QVERIFY(f.discover());
+    QCOMPARE(f.reporter.messages, (QStringList{denial, denial}));
+}
+
+// Two modules with passwords of their own beside an open one: each is logged
+// in with the one it takes, a password one refused is not tried on it again
+// in the same refresh, and the next refresh goes to its own at once.
+void TstEngine::eachModuleLogsInWithItsOwnPassword()
+{
+    sim::CheckerConfig first = checkerAt(3);
+    first.password = "pierwsze";
+    sim::CheckerConfig second = checkerAt(4);
+    second.password = "drugie";
+    LanFixture f({checkerAt(2), first, second}, 40);
+    f.engine->AddModulePassword(QStringLiteral("drugie"));
+    f.engine->AddModulePassword(QStringLiteral("pierwsze"));
+    QCOMPARE(f.engine->ModulePasswordCount(), 2);
+    QVERIFY(f.discover());
+    QVERIFY(f.reporter.messages.isEmpty());
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(f.engine->Devices[i].Reachable, std::uint8_t(1));
+    QCOMPARE(f.moduleReceived(kMac3),
+             (QList<QByteArray>{"X", "L", "Ldrugie", "Lpierwsze", "GDI", "Lpierwsze", "GGI"}));
+    QCOMPARE(f.moduleReceived(checkerAt(4).mac),
+             (QList<QByteArray>{"X", "L", "Ldrugie", "GDI", "Ldrugie", "GGI"}));
+    QCOMPARE(f.moduleReceived(kMac2), (QList<QByteArray>{"X", "L", "GDI", "L", "GGI"}));
+    QCOMPARE(f.engine->PasswordInUse(QStringLiteral("127.0.0.3")), QStringLiteral("pierwsze"));
+    QCOMPARE(f.engine->PasswordInUse(QStringLiteral("127.0.0.2")), QString());
+
+    f.lan.clearLog();
+    QVERIFY(f.discover());
+    QCOMPARE(f.moduleReceived(kMac3), (QList<QByteArray>{"X", "Lpierwsze", "GDI", "Lpierwsze", "GGI"}));
+
+    // Forgotten, they are asked for again: every protected module is denied.
+    f.engine->ForgetModulePasswords();
+    QVERIFY(f.discover());
+    QCOMPARE(f.engine->ModulesDenyingPassword().size(), 2);
 }
 
 void TstEngine::sharedAddressesAreNotReachable()
@@ -521,12 +591,13 @@ void TstEngine::routerOfTheLastRefreshIsNotKept()
     LanFixture f({c, checkerAt(3)});
     QVERIFY(f.discover());
     QCOMPARE(f.engine->Devices[2].RouterIP, QStringLiteral("10.0.0.254"));
-    // Now one checker refuses its server query, so the router phase does not run.
-    f.lan.checkerByMac(kMac3)->faults().answerRules = {{"GDI", "C", -1}};
+    // Now the checker with the router refuses its server query: its router is
+    // not asked, and its slot shows none, not the one of the last refresh.
+    f.lan.checkerByMac(kMac2)->faults().answerRules = {{"GDI", "C", -1}};
     QVERIFY(f.discover());
     QCOMPARE(count(f.moduleReceived(kMac2), "GGI"), 1);
-    for (int i = 1; i <= 2; ++i)
-        QCOMPARE(f.engine->Devices[i].RouterIP, QString());
+    QCOMPARE(count(f.moduleReceived(kMac3), "GGI"), 2);
+    QCOMPARE(f.engine->Devices[2].RouterIP, QString());
 }
 
 void TstEngine::endingReturnsEveryWaitAndOpensNoSocket()

@@ -24,7 +24,7 @@ class TstFrames : public QObject {
 private slots:
     void typePhaseShowsEachType_data();
     void typePhaseShowsEachType();
-    void typePhaseStopsAtFirstUnreachableSlot();
+    void typePhasePassesOverAnUnreachableSlot();
     void typePhaseNeverAsksSlot255();
     void setCheckerMode_data();
     void setCheckerMode();
@@ -82,7 +82,7 @@ void TstFrames::typePhaseShowsEachType()
     }
 }
 
-void TstFrames::typePhaseStopsAtFirstUnreachableSlot()
+void TstFrames::typePhasePassesOverAnUnreachableSlot()
 {
     // After sorting: .4, .3 (login refused, not reachable), .2.
     LanFixture f({checkerAt(2), checkerAt(4),
@@ -97,8 +97,9 @@ void TstFrames::typePhaseStopsAtFirstUnreachableSlot()
     QCOMPARE(f.engine->Devices[2].Reachable, std::uint8_t(0));
     QCOMPARE(f.reporter.rows[0].typeText, QStringLiteral("KR/KS/KT"));
     QVERIFY(!f.reporter.rows[1].hasTypeText);
-    QCOMPARE(f.reporter.rows[2].typeText, QStringLiteral("    ")); // not reached: keeps its text
-    QVERIFY(f.checkerReceived(macOf(2)).isEmpty());
+    // The checker after the one that was not reached is asked all the same.
+    QCOMPARE(f.reporter.rows[2].typeText, QStringLiteral("KR/KS/KT"));
+    QVERIFY(!f.checkerReceived(macOf(2)).isEmpty());
     QVERIFY(f.checkerReceived(macOf(3)).isEmpty());
 }
 

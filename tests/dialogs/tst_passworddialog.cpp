@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+Q_DECLARE_METATYPE(PasswordDialog::Choice)
+
 class TstPasswordDialog : public QObject {
     Q_OBJECT
 private slots:
@@ -17,6 +19,7 @@ private slots:
     void okKeepsOnlyAUsablePassword_data();
     void okKeepsOnlyAUsablePassword();
     void cancelKeepsNothing();
+    void saysWhatIsHeldAndForgets();
 };
 
 void TstPasswordDialog::fieldHidesWhatIsTyped()
@@ -36,18 +39,18 @@ void TstPasswordDialog::fieldHidesWhatIsTyped()
 void TstPasswordDialog::okKeepsOnlyAUsablePassword_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<PasswordDialog::Choice>("choice");
 
-    QTest::newRow("eight characters") << "tajne123" << true;
-    QTest::newRow("empty: modules without a password only") << "" << true;
-    QTest::newRow("a slash") << "ab/cd" << false;
-    QTest::newRow("a letter outside the modules' set") << "zażółć" << false;
+    QTest::newRow("eight characters") << "tajne123" << PasswordDialog::Choice::Added;
+    QTest::newRow("empty: nothing added") << "" << PasswordDialog::Choice::Cancelled;
+    QTest::newRow("a slash") << "ab/cd" << PasswordDialog::Choice::Cancelled;
+    QTest::newRow("a letter outside the modules' set") << "zażółć" << PasswordDialog::Choice::Cancelled;
 }
 
 void TstPasswordDialog::okKeepsOnlyAUsablePassword()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, accepted);
+    QFETCH(PasswordDialog::Choice, choice);
     PasswordDialog dialog;
     QTimer::singleShot(0, &dialog, [&] {
         dialog.passwordField()->insert(typed);
@@ -58,8 +61,8 @@ void TstPasswordDialog::okKeepsOnlyAUsablePassword()
             dialog.reject();
         }
     });
-    QCOMPARE(dialog.ask(), accepted);
-    if (accepted)
+    QCOMPARE(dialog.ask(1), choice);
+    if (choice == PasswordDialog::Choice::Added)
         QCOMPARE(dialog.password(), typed);
 }
 
@@ -70,11 +73,31 @@ void TstPasswordDialog::cancelKeepsNothing()
         QTest::keyClicks(dialog.passwordField(), QStringLiteral("tajne"));
         QTest::keyClick(dialog.passwordField(), Qt::Key_Escape);
     });
-    QVERIFY(!dialog.ask());
+    QCOMPARE(dialog.ask(0), PasswordDialog::Choice::Cancelled);
     // Opened again, the field does not show what was typed before.
     QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
-    dialog.ask();
+    dialog.ask(0);
     QCOMPARE(dialog.password(), QString());
+}
+
+// It says how many passwords the run holds, and offers to forget them only
+// when there is something to forget.
+void TstPasswordDialog::saysWhatIsHeldAndForgets()
+{
+    PasswordDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(!dialog.forgetButton()->isVisible());
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("held"))->text().contains(QStringLiteral("nie ma")));
+        dialog.reject();
+    });
+    dialog.ask(0);
+    QTimer::singleShot(0, &dialog, [&] {
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("held"))->text(),
+                 QStringLiteral("Haseł w pamięci tego uruchomienia programu: 2."));
+        QVERIFY(dialog.forgetButton()->isVisible());
+        dialog.forgetButton()->click();
+    });
+    QCOMPARE(dialog.ask(2), PasswordDialog::Choice::Forgotten);
 }
 
 QTEST_MAIN(TstPasswordDialog)

@@ -280,11 +280,13 @@ void TstMainWindow::firstActivationListsEveryChecker()
     QVERIFY(erroneous->icon(0).cacheKey() != notReachable->icon(0).cacheKey());
     QCOMPARE(fine->text(1), QStringLiteral("10.0.0.100"));
     QCOMPARE(fine->data(0, CheckerList::kStateIconRole).toInt(), -1);
-    // The type phase stops at the first slot that is not reachable.
-    QCOMPARE(fine->text(2), QStringLiteral("    "));
+    // A checker that did not answer hides nothing of the others: their
+    // routers and types are read past it.
+    QCOMPARE(fine->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
+    QCOMPARE(fine->text(CheckerList::RouterColumn), QStringLiteral("0.0.0.1"));
     QCOMPARE(form.lvIP->currentItem(), notReachable);
     QVERIFY(notReachable->isSelected());
-    QCOMPARE(form.cursor().shape(), Qt::WaitCursor); // a checker did not answer phase 2
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
     // A screen reader hears each row's state with its address, whichever cell it
     // is on; the icon says it as a tooltip. The texts shown are the list's own.
@@ -383,7 +385,10 @@ void TstMainWindow::everyTextIsWhole()
         return;
     // also at their longest: a numbering's end, a backup's name beside them
     // and the password hint after every count.
-    form.statusLine()->showListSummary(form.engine().ScanResult(), 1, false);
+    QList<CheckerRecord> longest = form.engine().ScanResult();
+    longest.append(longest.constFirst());
+    longest.last().state = CheckerRecord::State::PasswordProtected;
+    form.statusLine()->showListSummary(longest, false);
     form.statusLine()->showJobEnded(
         QStringLiteral("Ponumerowano 6 z 6 sprawdzarek: 192.168.100.20–192.168.100.25; "
                        "bez odpowiedzi pod nowym adresem: 192.168.100.24"));
@@ -417,8 +422,8 @@ void TstMainWindow::modulePasswordFromTheMenu_data()
     QTest::addColumn<QString>("summary");
 
     QTest::newRow("the module's password") << "tajne" << true << "Sprawdzarek: 2";
-    QTest::newRow("a wrong one") << "inne" << false
-                                 << "Sprawdzarek: 2; nieosiągalnych: 1; hasło modułów odrzuconych: 1";
+    QTest::newRow("a wrong one")
+        << "inne" << false << "Sprawdzarek: 2; chronionych innym hasłem: 1 (Narzędzia → Hasło modułów…)";
 }
 
 void TstMainWindow::modulePasswordFromTheMenu()
@@ -444,8 +449,7 @@ void TstMainWindow::modulePasswordFromTheMenu()
     QVERIFY(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn).isEmpty());
     // With no password given, the line says where one is given.
     QCOMPARE(statusLine(form, "listStatus"),
-             QStringLiteral(
-                 "Sprawdzarek: 2; nieosiągalnych: 1; chronionych hasłem: 1 (Narzędzia → Hasło modułów…)"));
+             QStringLiteral("Sprawdzarek: 2; chronionych hasłem: 1 (Narzędzia → Hasło modułów…)"));
 
     // Answered as a user would, once it is up.
     QString caption;
@@ -471,6 +475,12 @@ void TstMainWindow::modulePasswordFromTheMenu()
     QCOMPARE(statusLine(form, "listStatus"), summary);
     QCOMPARE(denials.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
     QVERIFY(!statusLine(form, "listStatus").contains(typed) && !form.windowTitle().contains(typed));
+    // The box came once for the first refresh, and once more after a password
+    // the module refused; a further refresh does not show it again.
+    QCOMPARE(denials.closed, reached ? 1 : 2);
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QCOMPARE(denials.closed, reached ? 1 : 2);
 }
 
 // "Zapisz listę…" (Ctrl+S): the list as the command line's records, CSV for a
@@ -955,7 +965,10 @@ void TstMainWindow::boxOfTheRefreshItselfLetsItFinish()
     QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
     QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
     QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.3"));
-    QCOMPARE(form.lvIP->topLevelItem(0)->data(0, CheckerList::kStateIconRole).toInt(), 0);
+    QCOMPARE(form.lvIP->topLevelItem(0)->data(0, CheckerList::kStateIconRole).toInt(), 2);
+    QCOMPARE(form.lvIP->topLevelItem(0)->text(CheckerList::StateColumn), QStringLiteral("chroniona hasłem"));
+    // The open checker beside it is read whole.
+    QCOMPARE(form.lvIP->topLevelItem(1)->text(CheckerList::TypeColumn), QStringLiteral("KR/KS/KT"));
     QCOMPARE(form.lvIP->topLevelItem(1)->text(0), QStringLiteral("127.0.0.2"));
     QCOMPARE(echoRequests(lan, locked.mac), 1);
     QCOMPARE(box.closed, 1);
