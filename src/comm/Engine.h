@@ -98,6 +98,9 @@ public:
     int ReadDestinationIp(QString& value, const QString& ip, int repeats);
     int ReadGatewayIp(QString& value, const QString& ip, int repeats);
     int ReadNetmask(QString& value, const QString& ip, int repeats);
+    // Reads one setting (a two-letter code) with a login before each try, and
+    // shows nothing: the caller says what came of it.
+    int ReadModuleSetting(QString& value, const QString& ip, const char* code, int repeats);
     // The mask last read from the module at `ip` since the last search began:
     // a backup taken before a write keeps it without asking again.
     std::optional<QString> MaskReadAt(const QString& ip) const;

@@ -208,20 +208,26 @@ int Engine::ReadGatewayIp(QString& value, const QString& ip, int repeats)
     return readSetting(value, ip, "GI", repeats, true);
 }
 
-int Engine::ReadNetmask(QString& value, const QString& ip, int repeats)
+int Engine::ReadModuleSetting(QString& value, const QString& ip, const char* code, int repeats)
 {
     Outcome outcome{tibbo::kNoAnswer, QByteArray()};
     for (int attempt = 1; attempt <= repeats && !cancelled(); ++attempt) {
         const int login = LogIn(ip, repeats);
         if (login != tibbo::kSuccess)
             return login;
-        outcome = exchange(reply::Kind::SettingValue, ip, Endpoint::Command, tibbo::getCommand("NM"),
+        outcome = exchange(reply::Kind::SettingValue, ip, Endpoint::Command, tibbo::getCommand(code),
                            tibbo::kNoAnswer);
         if (outcome.status == tibbo::kSuccess)
             break;
     }
     value = settingValue(outcome);
-    if (outcome.status == tibbo::kSuccess)
-        m_masksRead.insert(ip, value);
     return outcome.status;
+}
+
+int Engine::ReadNetmask(QString& value, const QString& ip, int repeats)
+{
+    const int status = ReadModuleSetting(value, ip, "NM", repeats);
+    if (status == tibbo::kSuccess)
+        m_masksRead.insert(ip, value);
+    return status;
 }

@@ -88,13 +88,37 @@ std::optional<QString> NumberingPlan::next()
         m_value = nextInLastOctet(m_value);
         if (IsAcceptableCheckerIp(address) && !AddressInUse(address, m_inUse))
             return address;
+        m_passedOver << address;
     }
     return std::nullopt;
 }
 
+namespace {
+QString passedOverReason(const QString& address, const AddressesInUse& inUse, const DeviceTable& devices)
+{
+    if (!IsAcceptableCheckerIp(address))
+        return QStringLiteral("adres sieci albo rozgłoszeniowy");
+    if (IsThisComputersAddress(address, inUse.thisComputer))
+        return QStringLiteral("ten komputer");
+    if (IsThisComputersAddress(address, inUse.gateways))
+        return QStringLiteral("brama tego komputera");
+    QStringList routedBy;
+    for (int slot = 1; slot <= kSlotCount && devices[slot].inUse(); ++slot) {
+        if (devices[slot].RouterIP == address && !routedBy.contains(devices[slot].IP))
+            routedBy << devices[slot].IP;
+    }
+    if (!routedBy.isEmpty())
+        return (routedBy.size() == 1 ? QStringLiteral("router sprawdzarki ")
+                                     : QStringLiteral("router sprawdzarek ")) +
+               routedBy.join(QStringLiteral(", "));
+    return QStringLiteral("serwer");
+}
+} // namespace
+
 PlannedNumbering PlanNumbering(const Engine& engine, const QString& start)
 {
-    NumberingPlan plan(start, AddressesInUseOf(engine.settings(), engine.Devices));
+    const AddressesInUse inUse = AddressesInUseOf(engine.settings(), engine.Devices);
+    NumberingPlan plan(start, inUse);
     PlannedNumbering planned;
     for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
         const std::optional<QString> address = plan.next();
@@ -104,6 +128,12 @@ PlannedNumbering PlanNumbering(const Engine& engine, const QString& start)
         }
         const NumerIP& checker = engine.Devices[slot];
         planned.changes << AddressChange{checker.MAC, checker.IP, *address};
+    }
+    // Those passed over on the way; a plan that ran out of addresses passed over every one.
+    if (planned.complete) {
+        for (const QString& address : plan.passedOver())
+            planned.passedOver << PassedOverAddress{address,
+                                                    passedOverReason(address, inUse, engine.Devices)};
     }
     return planned;
 }

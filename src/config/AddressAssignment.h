@@ -35,10 +35,21 @@ public:
     // The next address a checker can use, and the plan moves past it. Nothing
     // when none of the 256 values of the last octet can be used.
     std::optional<QString> next();
+    // The addresses next() passed over so far, in order.
+    const QStringList& passedOver() const { return m_passedOver; }
 
 private:
     std::uint32_t m_value;
     AddressesInUse m_inUse;
+    QStringList m_passedOver;
+};
+
+// An address a numbering passes over, and why, in the technician's words:
+// "ten komputer", "brama tego komputera", "router sprawdzarki 192.168.1.21",
+// "serwer", "adres sieci albo rozgłoszeniowy".
+struct PassedOverAddress {
+    QString address;
+    QString reason;
 };
 
 struct AddressChange {
@@ -64,6 +75,7 @@ struct AssignmentOutcome {
 struct PlannedNumbering {
     QList<AddressChange> changes;
     bool complete = true;
+    QList<PassedOverAddress> passedOver; // between the start and the last address given
 };
 PlannedNumbering PlanNumbering(const Engine& engine, const QString& start);
 

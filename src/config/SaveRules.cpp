@@ -39,11 +39,12 @@ bool IsUsableAddress(const QString& text)
 std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,
                                          const QString& server)
 {
+    // An empty value is one that was never read: it is kept as the module has it.
     return firstRefusal({
         {true, ip, "Błędny numer IP sprawdzarki"},
-        {true, mask, "Błędna maska podsieci", IsContiguousMask},
-        {true, router, "Błędny numer IP routera"},
-        {true, server, "Błędny numer IP serwera sprawdzarek"},
+        {!mask.isEmpty(), mask, "Błędna maska podsieci", IsContiguousMask},
+        {!router.isEmpty(), router, "Błędny numer IP routera"},
+        {!server.isEmpty(), server, "Błędny numer IP serwera sprawdzarek"},
     });
 }
 
@@ -53,7 +54,8 @@ std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
 {
     if (server.value_or(QString()).isEmpty() && mask.value_or(QString()).isEmpty() &&
         router.value_or(QString()).isEmpty())
-        return newPassword ? std::nullopt : std::optional<QString>(QStringLiteral("Brak danych do zapisania"));
+        return newPassword ? std::nullopt
+                           : std::optional<QString>(QStringLiteral("Brak danych do zapisania"));
     const QString none;
     return firstRefusal({
         {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", IsContiguousMask},
@@ -88,8 +90,23 @@ std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& check
         {checkerIp.has_value(), checkerIp ? *checkerIp : none, "Błędny numer IP sprawdzarki", isTypedChecker},
         {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", isTypedMask},
         {router.has_value(), router ? *router : none, "Błędny numer IP routera", IsTypedHostAddress},
-        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek", IsTypedHostAddress},
+        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek",
+         IsTypedHostAddress},
     });
+}
+
+QStringList CheckersBlockingGlobalSave(const DeviceTable& devices)
+{
+    QStringList blocking;
+    for (int i = 1; i <= kSlotCount; ++i) {
+        const NumerIP& checker = devices[i];
+        if (checker.inUse() && !checker.Reachable)
+            blocking << QStringLiteral("%1 (MAC %2): %3")
+                            .arg(checker.IP, checker.MAC,
+                                 checker.PasswordDenied ? QStringLiteral("chroniona hasłem")
+                                                        : QStringLiteral("nieosiągalna"));
+    }
+    return blocking;
 }
 
 std::optional<QString> GlobalSaveUnavailable(const DeviceTable& devices)

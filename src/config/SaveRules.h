@@ -3,6 +3,7 @@
 #include "comm/DeviceTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,7 +21,8 @@ bool IsUsableAddress(const QString& text);
 // host, neither 0 nor all ones.
 bool IsTypedHostAddress(const QString& text);
 
-// One checker: its address, mask, router and server, all required.
+// One checker: its address, mask, router and server; an empty mask, router
+// or server is one that was not read, and is kept as the module has it.
 std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,
                                          const QString& server);
 
@@ -42,6 +44,10 @@ std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& check
 
 // A save to every checker needs every listed checker reachable at its address.
 std::optional<QString> GlobalSaveUnavailable(const DeviceTable& devices);
+// Each listed checker that stands in the way of "Ustaw wszystkie": its
+// address, its MAC and why, one a line ("192.168.1.28 (MAC 2.0.0.1.0.10):
+// chroniona hasłem").
+QStringList CheckersBlockingGlobalSave(const DeviceTable& devices);
 
 // Shown after the writer's own message when a single checker's save failed.
 inline const QString kSingleSaveFailed =

@@ -2,6 +2,8 @@
 
 #include "comm/Engine.h"
 
+#include <utility>
+
 namespace config {
 
 namespace {
@@ -31,6 +33,15 @@ SingleSave SingleSaveOf(const NumerIP& checker)
 
 void ReadSingleSaveMask(Engine& engine, SingleSave& save)
 {
+    // A value the dialog shows is one it read; where the refresh left one
+    // unread (its phase skipped the checker), it is asked now, quietly.
+    for (auto [value, code] : {std::pair{&save.server, "DI"}, std::pair{&save.router, "GI"}}) {
+        if (value->isEmpty()) {
+            QString read;
+            if (engine.ReadModuleSetting(read, save.ip, code, kMaskReadTries) == tibbo::kSuccess)
+                *value = read;
+        }
+    }
     QString mask;
     engine.ReadNetmask(mask, save.ip, kMaskReadTries);
     save.mask = mask;

@@ -28,7 +28,7 @@ inline int ModeIndexOf(bool threeLineMode)
 struct SingleSave {
     QString ip; // its present address
     QString mac;
-    QString server; // as the last refresh read them
+    QString server; // as the last refresh read them; empty where it did not
     QString router;
     QString mask; // empty until read, and where it could not be read
     bool modeCapable = false;
@@ -39,7 +39,8 @@ struct SingleSave {
 SingleSave SingleSaveOf(const NumerIP& checker);
 
 // Reads the checker's mask from its module (three tries), which no refresh
-// keeps. Empty where it could not be read.
+// keeps, and its server and router where the refresh did not read them.
+// Each stays empty where it could not be read.
 void ReadSingleSaveMask(Engine& engine, SingleSave& save);
 
 } // namespace config

@@ -584,6 +584,18 @@ void TRIPEdit::setIPAddress(quint32 value)
         setFieldText(n, QString::number(platform::octet(value, n - 1)));
 }
 
+void TRIPEdit::clearAddress()
+{
+    for (int n = 1; n <= 4; ++n)
+        setFieldText(n, QString());
+}
+
+bool TRIPEdit::isBlank() const
+{
+    return std::all_of(m_fields.begin(), m_fields.end(),
+                       [](const TIPMaskEdit* edit) { return edit->text().isEmpty(); });
+}
+
 std::optional<int> TRIPEdit::IPSec(int n) const
 {
     return controls::readInteger(field(n)->text());

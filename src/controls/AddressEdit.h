@@ -102,6 +102,9 @@ public:
     // eight bits. No value when a field does not read as a number.
     std::optional<quint32> IPAddress() const;
     void setIPAddress(quint32 value);
+    // Every field empty: no address at all, as where a value is unknown.
+    void clearAddress();
+    bool isBlank() const;
 
     // Field n's number without a range check ("300" reads 300); no value when
     // the text does not read as a number.

@@ -35,13 +35,18 @@
 #include <initializer_list>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
 constexpr int kBevelWidth = 393;
-constexpr int kBevelHeight = 289;
-constexpr int kPasswordRowHeight = 32; // below the buttons, so that every other control keeps its place
-constexpr int kFieldColumn = 197;      // left edge of the edits beside the labels
+// The new password and its repeat stand with the other settings, above the
+// buttons, which move down by their two rows.
+constexpr int kPasswordTop = 256;
+constexpr int kPasswordRowHeight = 28;
+constexpr int kButtonsTop = kPasswordTop + 2 * kPasswordRowHeight;
+constexpr int kBevelHeight = 289 + 2 * kPasswordRowHeight;
+constexpr int kFieldColumn = 197; // left edge of the edits beside the labels
 constexpr int kLabelGap = 6;
 constexpr int kMargin = 9; // between the rightmost control and the dialog's edge
 
@@ -130,24 +135,29 @@ void TForm2::buildControls()
         columns->addWidget(item, 1);
     }
 
-    pbZapis = place<QProgressBar>(this, "pbZapis", 37, 256);
+    pbZapis = place<QProgressBar>(this, "pbZapis", 37, kButtonsTop);
     pbZapis->resize(161, 25);
     pbZapis->setRange(0, 100);
     pbZapis->setTextVisible(false);
     m_progressPainter = new controls::FramePainter(pbZapis);
 
-    // Made before the buttons: Tab reaches it after the mode and before "Cofnij".
-    lNoweHaslo = place<QLabel>(this, "lNoweHaslo", 45, kBevelHeight + 6);
-    lNoweHaslo->setFont(large);
-    eNoweHaslo = place<QLineEdit>(this, "eNoweHaslo", kFieldColumn, kBevelHeight + 4);
-    eNoweHaslo->resize(120, 22);
-    eNoweHaslo->setEchoMode(QLineEdit::Password);
-    eNoweHaslo->setMaxLength(config::kMaxModulePasswordLength);
+    // Made before the buttons: Tab reaches them after the mode and before "Cofnij" and "Zapisz".
+    lNoweHaslo = place<QLabel>(this, "lNoweHaslo", 45, kPasswordTop + 2);
+    eNoweHaslo = place<QLineEdit>(this, "eNoweHaslo", kFieldColumn, kPasswordTop);
+    lPowtorzHaslo = place<QLabel>(this, "lPowtorzHaslo", 45, kPasswordTop + kPasswordRowHeight + 2);
+    ePowtorzHaslo = place<QLineEdit>(this, "ePowtorzHaslo", kFieldColumn, kPasswordTop + kPasswordRowHeight);
+    for (QLabel* label : {lNoweHaslo, lPowtorzHaslo})
+        label->setFont(large);
+    for (QLineEdit* field : {eNoweHaslo, ePowtorzHaslo}) {
+        field->resize(120, 22);
+        field->setEchoMode(QLineEdit::Password);
+        field->setMaxLength(config::kMaxModulePasswordLength);
+    }
 
-    Button2 = place<QPushButton>(this, "Button2", 61, 256);
+    Button2 = place<QPushButton>(this, "Button2", 61, kButtonsTop);
     Button2->resize(105, 25);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    Button1 = place<QPushButton>(this, "Button1", 221, 256);
+    Button1 = place<QPushButton>(this, "Button1", 221, kButtonsTop);
     Button1->resize(105, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -170,6 +180,7 @@ void TForm2::FormCreate()
     setRgTrybItemIndex(-1);
     lNoweHaslo->setText(QStringLiteral("Nowe hasło modułu"));
     eNoweHaslo->setPlaceholderText(QStringLiteral("bez zmiany"));
+    lPowtorzHaslo->setText(QStringLiteral("Powtórz hasło"));
     Button2->setText(QStringLiteral("Cofnij"));
     Button1->setText(QStringLiteral("Zapisz"));
     pbZapis->hide();
@@ -196,6 +207,12 @@ void TForm2::nameControls()
     lNoweHaslo->setBuddy(eNoweHaslo);
     eNoweHaslo->setAccessibleName(lNoweHaslo->text());
     eNoweHaslo->setAccessibleDescription(QStringLiteral("Puste: każdy moduł zachowuje swoje hasło"));
+    lPowtorzHaslo->setBuddy(ePowtorzHaslo);
+    ePowtorzHaslo->setAccessibleName(lPowtorzHaslo->text());
+    ePowtorzHaslo->setAccessibleDescription(QStringLiteral("To samo hasło co w polu „Nowe hasło modułu”"));
+    // An address the dialog could not read stays empty, and a save keeps it as it is.
+    for (TRIPEdit* edit : {mRIP, mIPSerw, mSubnet})
+        edit->setAccessibleDescription(QStringLiteral("Puste: nie odczytano, zapis go nie zmienia"));
     rgTryb->setAccessibleName(Label9->text());
     pbZapis->setAccessibleName(QStringLiteral("Postęp zapisu"));
 }
@@ -215,11 +232,11 @@ void TForm2::fitToTexts()
     fitWidth(mIPSpr, QStringLiteral("255.255.255.255"));
 
     int labelsRight = 0;
-    for (QLabel* label : {Label11, Label2, Label1, Label4, Label3, lNoweHaslo})
+    for (QLabel* label : {Label11, Label2, Label1, Label4, Label3, lNoweHaslo, lPowtorzHaslo})
         labelsRight = std::max(labelsRight, label->geometry().right());
     const int shift = std::max(0, labelsRight + kLabelGap - kFieldColumn);
     for (QWidget* w : std::initializer_list<QWidget*>{eMac, mIPSpr, mRIP, mIPSerw, mSubnet, eNoweHaslo,
-                                                      cbZmien3, cbZmien1, cbZmien2})
+                                                      ePowtorzHaslo, cbZmien3, cbZmien1, cbZmien2})
         w->move(w->pos() + QPoint(shift, 0));
 
     int column = 0;
@@ -234,8 +251,8 @@ void TForm2::fitToTexts()
         if (w != Bevel1)
             right = std::max(right, w->geometry().right() + kMargin);
     }
-    Bevel1->resize(right, kBevelHeight + kPasswordRowHeight);
-    setFixedSize(right, kBevelHeight + kPasswordRowHeight);
+    Bevel1->resize(right, kBevelHeight);
+    setFixedSize(right, kBevelHeight);
 }
 
 void TForm2::openForChecker(const config::SingleSave& checker)
@@ -270,20 +287,23 @@ void TForm2::fillForChecker(const config::SingleSave& checker)
         single->show();
     for (QCheckBox* change : {cbZmien1, cbZmien2, cbZmien3})
         change->hide();
-    eNoweHaslo->clear();
+    clearPasswords();
     eMac->setText(checker.mac);
     eMac->setEnabled(false);
     mIPSpr->setText(checker.ip);
-    mIPSerw->setIPAddress(platform::inetAddr(checker.server));
-    mRIP->setIPAddress(platform::inetAddr(checker.router));
     config::SingleSave save = checker;
     config::ReadSingleSaveMask(m_engine, save);
-    rgTryb->setVisible(save.modeCapable);
-    Label9->setVisible(save.modeCapable);
+    // What could not be read is shown empty, never as a value it is not.
+    for (auto [edit, value] :
+         {std::pair{mIPSerw, save.server}, std::pair{mRIP, save.router}, std::pair{mSubnet, save.mask}}) {
+        if (value.isEmpty())
+            edit->clearAddress();
+        else
+            edit->setIPString(value);
+    }
+    showModeFor(save.modeCapable);
     if (save.modeCapable)
         setRgTrybItemIndex(save.modeIndex);
-    // A mask that could not be read is empty, which the field shows as 255.255.255.255.
-    mSubnet->setIPString(save.mask);
     mIPSpr->setEnabled(false);
 }
 
@@ -299,11 +319,31 @@ void TForm2::fillForEveryChecker()
         change->show();
         change->setChecked(true);
     }
-    eNoweHaslo->clear();
+    clearPasswords();
     mIPSerw->setIPAddress(0);
     mSubnet->setIPAddress(0);
     mRIP->setIPAddress(0);
-    // The mode group keeps whatever visibility and selection it last had.
+    // Shown where some listed checker has the modes, with nothing chosen: no
+    // mode goes out unless the technician picks one.
+    bool anyModeCapable = false;
+    for (const NumerIP& checker : m_engine.Devices)
+        anyModeCapable = anyModeCapable || (checker.inUse() && checker.ModeCapable);
+    showModeFor(anyModeCapable);
+    setRgTrybItemIndex(-1);
+}
+
+// Every opening offers the way out, whatever the last save did with "Cofnij".
+void TForm2::showModeFor(bool modeCapable)
+{
+    rgTryb->setVisible(modeCapable);
+    Label9->setVisible(modeCapable);
+    Button2->show();
+}
+
+void TForm2::clearPasswords()
+{
+    eNoweHaslo->clear();
+    ePowtorzHaslo->clear();
 }
 
 void TForm2::Button1Click()
@@ -350,10 +390,12 @@ void TForm2::saveToEveryChecker()
 
 void TForm2::saveToSelectedChecker()
 {
+    // An empty field was not read: it is neither checked nor written.
+    const auto shown = [](const TRIPEdit* edit) { return edit->isBlank() ? QString() : edit->IPString(); };
     const QString ip = mIPSpr->text();
-    const QString mask = mSubnet->IPString();
-    const QString server = mIPSerw->IPString();
-    const QString router = mRIP->IPString();
+    const QString mask = shown(mSubnet);
+    const QString server = shown(mIPSerw);
+    const QString router = shown(mRIP);
     if (const std::optional<QString> refusal = config::SingleSaveRefusal(ip, mask, router, server)) {
         showMessage(*refusal);
         return;
@@ -423,6 +465,14 @@ bool TForm2::takeNewPassword(std::optional<QString>* password)
         eNoweHaslo->setFocus();
         return false;
     }
+    // A typo would lock the module out: nothing goes out until both agree.
+    if (ePowtorzHaslo->text() != typed) {
+        showMessage(QStringLiteral("Hasła w polach „Nowe hasło modułu” i „Powtórz hasło” różnią się. "
+                                   "Wpisz to samo hasło w obu polach."));
+        ePowtorzHaslo->clear();
+        ePowtorzHaslo->setFocus();
+        return false;
+    }
     *password = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
     return true;
 }
@@ -431,7 +481,7 @@ bool TForm2::takeNewPassword(std::optional<QString>* password)
 // engine logs each of them in with it from then on; the others keep theirs.
 void TForm2::adoptNewPassword()
 {
-    eNoweHaslo->clear();
+    clearPasswords();
 }
 
 void TForm2::Button2Click()
@@ -442,7 +492,7 @@ void TForm2::Button2Click()
 void TForm2::FormClose()
 {
     // A typed password stays no longer than the dialog.
-    eNoweHaslo->clear();
+    clearPasswords();
     mIPSpr->setEnabled(true);
 }
 

@@ -93,6 +93,9 @@ public:
     // A new password for the modules written; empty keeps each one's own.
     QLabel* lNoweHaslo;
     QLineEdit* eNoweHaslo;
+    // The same again: both must agree before anything is sent.
+    QLabel* lPowtorzHaslo;
+    QLineEdit* ePowtorzHaslo;
     QPushButton* Button2;
     QPushButton* Button1;
 
@@ -115,6 +118,8 @@ private:
     // false (with the refusal shown) when no module could take it.
     bool takeNewPassword(std::optional<QString>* password);
     void adoptNewPassword();
+    void clearPasswords();
+    void showModeFor(bool modeCapable);
 
     Engine& m_engine;
     MainWindowAccess m_mainWindow;

@@ -66,6 +66,14 @@ NumberingPreview::NumberingPreview(const config::PlannedNumbering& plan, QWidget
                                frame,
                            m_list->header()->sizeHint().height() + rows * rowHeight + frame);
 
+    if (!plan.passedOver.isEmpty()) {
+        QStringList passed;
+        for (const config::PassedOverAddress& address : plan.passedOver)
+            passed << QStringLiteral("%1 (%2)").arg(address.address, address.reason);
+        addLabel(layout, "passedOver",
+                 QStringLiteral("Pominięte adresy, zajęte: ") + passed.join(QStringLiteral(", ")) +
+                     QLatin1Char('.'));
+    }
     if (!plan.complete)
         addLabel(
             layout, "incomplete",

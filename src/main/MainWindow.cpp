@@ -328,7 +328,11 @@ void TForm1::bUstawWszClick()
     if (explainWithoutSelection(bUstawWsz))
         return;
     if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine.Devices)) {
-        m_reporter.showCommandMessage(*refusal);
+        // The specified words, and which checkers they are about.
+        const QStringList blocking = config::CheckersBlockingGlobalSave(m_engine.Devices);
+        m_statusLine->showJobEnded(QStringLiteral("„Ustaw wszystkie” niedostępne: ") +
+                                   blocking.join(QStringLiteral("; ")));
+        m_reporter.showCommandMessage(*refusal, blocking);
         return;
     }
     // No refresh reads the masks, and the write may change them: the backup

@@ -27,6 +27,13 @@ void WindowReporter::showCommandMessage(const QString& text)
     showInformation(text, false);
 }
 
+void WindowReporter::showCommandMessage(const QString& text, const QStringList& details)
+{
+    controls::showInformationBox(boxOwner(), text, QMessageBox::NoIcon, [&](QMessageBox& box) {
+        box.setDetailedText(details.join(QLatin1Char('\n')));
+    });
+}
+
 QWidget* WindowReporter::boxOwner() const
 {
     // A box raised while a dialog is open belongs to that dialog.

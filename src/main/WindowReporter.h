@@ -2,6 +2,8 @@
 
 #include "comm/Reporter.h"
 
+#include <QStringList>
+
 class QWidget;
 class TForm1;
 
@@ -28,6 +30,8 @@ public:
 
     // A plain information box of a command: closing it refreshes the list.
     void showCommandMessage(const QString& text);
+    // The same, with the lines that say which checkers it is about in its details.
+    void showCommandMessage(const QString& text, const QStringList& details);
 
 private:
     void showInformation(const QString& text, bool raisedByRefresh);

@@ -91,6 +91,7 @@ inline QString questionText(QWidget* window)
 struct BoxCloser {
     QString caption;
     QString text;
+    QString details; // the box's "Pokaż szczegóły…" text
     QPointer<QWidget> parent;
     bool seen = false;
     int closed = 0;
@@ -118,6 +119,7 @@ struct BoxCloser {
             if (box) {
                 caption = box->windowTitle();
                 text = box->text();
+                details = box->detailedText();
                 parent = box->parentWidget();
                 seen = true;
                 ++closed;

@@ -95,7 +95,8 @@ void TstAddressRules::masks()
         config::GlobalSaveRefusal(QStringLiteral("192.168.1.2"), mask, std::nullopt);
     const std::optional<QString> refused =
         contiguous ? std::nullopt : std::optional<QString>(QStringLiteral("Błędna maska podsieci"));
-    QCOMPARE(single, refused);
+    // One checker's empty mask is one the dialog could not read: kept, not refused.
+    QCOMPARE(single, mask.isEmpty() ? std::nullopt : refused);
     QCOMPARE(global, refused);
 }
 
@@ -216,7 +217,8 @@ void TstAddressRules::modulePasswords_data()
     QTest::newRow("a slash") << "a/b" << false;
     QTest::newRow("a control character") << "a\tb" << false;
     QTest::newRow("a Polish letter") << "hasło" << false;
-    QTest::newRow("a Latin-1 letter, which modules take as another byte") << QStringLiteral("caf\u00e9") << false;
+    QTest::newRow("a Latin-1 letter, which modules take as another byte")
+        << QStringLiteral("caf\u00e9") << false;
 }
 
 void TstAddressRules::modulePasswords()

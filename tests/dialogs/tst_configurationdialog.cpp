@@ -289,6 +289,9 @@ private slots:
     void globalFailureGoesOn();
     void newModulePassword_data();
     void newModulePassword();
+    void showsOnlyWhatItRead();
+    void cancelAndEscapeAfterASave_data();
+    void cancelAndEscapeAfterASave();
 };
 
 void TstConfigurationDialog::createdTextsAndLayout()
@@ -335,12 +338,17 @@ void TstConfigurationDialog::createdTextsAndLayout()
         QCOMPARE(field->x(), d.mRIP->x());
     QCOMPARE(d.mRIP->y(), 80);
     QCOMPARE(d.mSubnet->y(), 158);
-    // The new password's line is the last, below the buttons, and shows dots.
-    QCOMPARE(d.eNoweHaslo->x(), d.mRIP->x());
-    QVERIFY(d.eNoweHaslo->y() > d.Button1->geometry().bottom());
-    QVERIFY(d.eNoweHaslo->geometry().bottom() < d.height());
-    QCOMPARE(d.eNoweHaslo->echoMode(), QLineEdit::Password);
-    QVERIFY(d.eNoweHaslo->text().isEmpty());
+    // The new password and its repeat stand with the other settings, one under
+    // the other below the mode and above the buttons, and show dots.
+    for (QLineEdit* field : {d.eNoweHaslo, d.ePowtorzHaslo}) {
+        QCOMPARE(field->x(), d.mRIP->x());
+        QVERIFY(field->y() > d.rgTryb->geometry().bottom());
+        QVERIFY(field->geometry().bottom() < d.Button1->y());
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QVERIFY(field->text().isEmpty());
+    }
+    QVERIFY(d.eNoweHaslo->geometry().bottom() < d.ePowtorzHaslo->y());
+    QVERIFY(d.Button1->geometry().bottom() < d.height());
     for (QCheckBox* box : {d.cbZmien1, d.cbZmien2, d.cbZmien3})
         QVERIFY(box->x() > d.mRIP->geometry().right());
     QVERIFY(d.rgTryb->geometry().right() < d.width());
@@ -351,9 +359,10 @@ void TstConfigurationDialog::createdTextsAndLayout()
         QVERIFY(field->fontMetrics().horizontalAdvance(text) <= field->width() - 8);
         QVERIFY(field->geometry().right() < d.width());
     }
-    QCOMPARE(d.Button1->geometry(), QRect(221, 256, 105, 25));
-    QCOMPARE(d.Button2->geometry(), QRect(61, 256, 105, 25));
-    QCOMPARE(d.pbZapis->geometry(), QRect(37, 256, 161, 25));
+    // The buttons stand where they were made, moved down by the password's two rows.
+    QCOMPARE(d.Button1->geometry(), QRect(221, 312, 105, 25));
+    QCOMPARE(d.Button2->geometry(), QRect(61, 312, 105, 25));
+    QCOMPARE(d.pbZapis->geometry(), QRect(37, 312, 161, 25));
     QCOMPARE(d.rgTrybItemIndex(), -1);
     QVERIFY(d.pbZapis->isHidden());
     QCOMPARE(d.pbZapis->value(), 0);
@@ -371,15 +380,16 @@ void TstConfigurationDialog::createdTextsAndLayout()
 
     // Both modes as the technician sees them; pictures for the documentation on request.
     QPixmap single, global;
-    bool groupKept = false;
+    // For all, the mode is offered (the shop has a mode-capable checker) with nothing chosen.
+    bool groupOffered = false;
     shop.prepareSingle(kModeCapableMac);
     shop.exec([&] { single = d.grab(); });
     shop.prepareGlobal();
     shop.exec([&] {
-        groupKept = d.rgTryb->isVisible() && d.rgTrybItemIndex() == 0;
+        groupOffered = d.rgTryb->isVisible() && d.rgTrybItemIndex() == -1;
         global = d.grab();
     });
-    QVERIFY(groupKept);
+    QVERIFY(groupOffered);
     QCOMPARE(single.deviceIndependentSize().toSize(), d.size());
     QCOMPARE(global.deviceIndependentSize().toSize(), d.size());
     const QString pictures = qEnvironmentVariable("CHECKERCONF_PICTURES");
@@ -465,16 +475,20 @@ void TstConfigurationDialog::tabOrderAsAScreenReaderHearsIt_data()
     // "Zapisz" has the focus first; the MAC and the checker's address are not
     // editable in use and take no focus.
     const QString password = QStringLiteral("Nowe hasło modułu");
+    const QString repeat = QStringLiteral("Powtórz hasło");
     QTest::newRow("one checker, two-line")
-        << kTwoLineMac << QStringList{"Zapisz"} + router + server + mask + QStringList{detect, password, "Cofnij"};
+        << kTwoLineMac
+        << QStringList{"Zapisz"} + router + server + mask + QStringList{detect, password, repeat, "Cofnij"};
     QTest::newRow("one checker, mode-capable")
         << kModeCapableMac
         << QStringList{"Zapisz"} + router + server + mask +
-               QStringList{detect, "KTM (tryb 3-liniowy/swobodny)", password, "Cofnij"};
+               QStringList{detect, "KTM (tryb 3-liniowy/swobodny)", password, repeat, "Cofnij"};
+    // The shop has a mode-capable checker: the mode is offered, nothing chosen.
     QTest::newRow("every checker") << QString()
                                    << QStringList{"Zapisz"} + router + QStringList{"Zmień"} + server +
                                           QStringList{"Zmień"} + mask +
-                                          QStringList{"Zmień", detect, password, "Cofnij"};
+                                          QStringList{"Zmień",  detect, "KTM (tryb 3-liniowy/swobodny)",
+                                                      password, repeat, "Cofnij"};
 }
 
 // Tab runs down the dialog in the order of its lines, each control announced
@@ -489,7 +503,6 @@ void TstConfigurationDialog::tabOrderAsAScreenReaderHearsIt()
     TForm2& d = *shop.dialog;
     if (mac.isEmpty()) {
         shop.prepareGlobal();
-        d.rgTryb->hide(); // as the last checker configured alone left it
     } else {
         shop.prepareSingle(mac);
     }
@@ -851,21 +864,21 @@ void TstConfigurationDialog::globalSave()
 void TstConfigurationDialog::globalModeRule_data()
 {
     QTest::addColumn<bool>("singleFirst"); // the mode-capable checker configured alone before
-    QTest::addColumn<bool>("groupShown");
-    QTest::addColumn<int>("modeIndex");
+    QTest::addColumn<int>("modeIndex");    // chosen once the dialog is open
     QTest::addColumn<Commands>("frames");
 
-    QTest::newRow("shown, two-line chosen") << true << true << 1 << Commands{kTwoLineFrame};
-    QTest::newRow("shown, three-line chosen") << false << true << 0 << Commands{kThreeLineFrame};
-    // Left over from a single-mode use but hidden meanwhile: the user cannot see it.
-    QTest::newRow("hidden, mode left from single mode") << true << false << 1 << Commands{};
-    QTest::newRow("shown, nothing chosen") << false << true << -1 << Commands{};
+    QTest::newRow("two-line chosen") << false << 1 << Commands{kTwoLineFrame};
+    QTest::newRow("three-line chosen") << false << 0 << Commands{kThreeLineFrame};
+    QTest::newRow("nothing chosen") << false << -1 << Commands{};
+    // The single dialog's mode is not carried over into the next opening for all.
+    QTest::newRow("nothing chosen after the single dialog") << true << -1 << Commands{};
 }
 
+// One rule on every opening for all: the mode is offered where a listed
+// checker has the modes, with nothing chosen, and only a mode chosen goes out.
 void TstConfigurationDialog::globalModeRule()
 {
     QFETCH(bool, singleFirst);
-    QFETCH(bool, groupShown);
     QFETCH(int, modeIndex);
     QFETCH(Commands, frames);
     Shop shop;
@@ -875,10 +888,10 @@ void TstConfigurationDialog::globalModeRule()
         shop.prepareSingle(kModeCapableMac);
         QVERIFY(!shop.exec([&] { d.Button2->click(); }));
     }
-    d.rgTryb->setVisible(groupShown);
-    d.Label9->setVisible(groupShown);
-    d.setRgTrybItemIndex(modeIndex);
     shop.prepareGlobal();
+    QVERIFY(!d.rgTryb->isHidden());
+    QCOMPARE(d.rgTrybItemIndex(), -1);
+    d.setRgTrybItemIndex(modeIndex);
     d.cbZmien1->setChecked(false);
     d.cbZmien3->setChecked(false);
     d.mSubnet->setIPString(QStringLiteral("255.255.255.0"));
@@ -890,9 +903,6 @@ void TstConfigurationDialog::globalModeRule()
     QTEST(shop.frames(kModeCapableMac), "frames");
     QCOMPARE(shop.checker(kModeCapableMac)->threeLineMode(), frames != Commands{kTwoLineFrame});
     QVERIFY(shop.frames(kTwoLineMac).isEmpty());
-    // The group keeps its state for the next use.
-    QCOMPARE(d.rgTryb->isHidden(), !groupShown);
-    QCOMPARE(d.rgTrybItemIndex(), modeIndex);
 }
 
 void TstConfigurationDialog::globalFailureGoesOn()
@@ -976,18 +986,31 @@ void TstConfigurationDialog::newModulePassword_data()
 {
     QTest::addColumn<QString>("mac"); // the checker configured alone; none for every checker
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("refusal"); // the box that keeps the dialog open; none when it saves
+    QTest::addColumn<QString>("repeated");  // in "Powtórz hasło"
+    QTest::addColumn<QString>("refusal");   // the box that keeps the dialog open; none when it saves
     QTest::addColumn<QStringList>("given"); // the MACs whose profile carries the typed password
 
-    const QString characters = QStringLiteral(
-        "Hasło modułu może zawierać tylko litery bez polskich znaków, cyfry i znaki drukowalne ASCII, bez \"/\".");
-    QTest::newRow("one checker") << kTwoLineMac << "Ab3$ x.Z" << QString() << QStringList{kTwoLineMac};
-    QTest::newRow("one checker, empty keeps its own") << kTwoLineMac << "" << QString() << QStringList{};
+    const QString characters = QStringLiteral("Hasło modułu może zawierać tylko litery bez polskich znaków, "
+                                              "cyfry i znaki drukowalne ASCII, bez \"/\".");
+    const QString differ = QStringLiteral("Hasła w polach „Nowe hasło modułu” i „Powtórz hasło” różnią się. "
+                                          "Wpisz to samo hasło w obu polach.");
+    QTest::newRow("one checker") << kTwoLineMac << "Ab3$ x.Z"
+                                 << "Ab3$ x.Z" << QString() << QStringList{kTwoLineMac};
+    QTest::newRow("one checker, empty keeps its own") << kTwoLineMac << ""
+                                                      << "" << QString() << QStringList{};
     // With no address ticked, the password alone is something to write.
     QTest::newRow("every checker, the password alone")
-        << QString() << "nowe1" << QString() << QStringList{kTwoLineMac, kModeCapableMac};
-    QTest::newRow("a Polish letter") << kTwoLineMac << "hasło" << characters << QStringList{};
-    QTest::newRow("a slash, every checker") << QString() << "a/b" << characters << QStringList{};
+        << QString() << "nowe1"
+        << "nowe1" << QString() << QStringList{kTwoLineMac, kModeCapableMac};
+    QTest::newRow("a Polish letter") << kTwoLineMac << "hasło"
+                                     << "hasło" << characters << QStringList{};
+    QTest::newRow("a slash, every checker") << QString() << "a/b"
+                                            << "a/b" << characters << QStringList{};
+    // A typo would lock the module out: nothing goes out.
+    QTest::newRow("a mistyped repeat") << kTwoLineMac << "nowe1"
+                                       << "nowe2" << differ << QStringList{};
+    QTest::newRow("a mistyped repeat, every checker") << QString() << "nowe1"
+                                                      << "" << differ << QStringList{};
 }
 
 // A new password typed in either mode goes into each saved module's profile;
@@ -997,6 +1020,7 @@ void TstConfigurationDialog::newModulePassword()
 {
     QFETCH(QString, mac);
     QFETCH(QString, typed);
+    QFETCH(QString, repeated);
     QFETCH(QString, refusal);
     QFETCH(QStringList, given);
     Shop shop;
@@ -1009,12 +1033,15 @@ void TstConfigurationDialog::newModulePassword()
     } else {
         shop.prepareSingle(mac);
     }
-    QVERIFY(d.eNoweHaslo->text().isEmpty());
+    QVERIFY(d.eNoweHaslo->text().isEmpty() && d.ePowtorzHaslo->text().isEmpty());
     d.eNoweHaslo->setText(typed);
+    d.ePowtorzHaslo->setText(repeated);
 
     const bool stillOpen = shop.save();
     QVERIFY(!shop.stuck);
-    QVERIFY(d.eNoweHaslo->text().isEmpty());
+    QVERIFY(d.ePowtorzHaslo->text().isEmpty());
+    if (refusal.isEmpty() || !stillOpen)
+        QVERIFY(d.eNoweHaslo->text().isEmpty());
     if (!refusal.isEmpty()) {
         QVERIFY(stillOpen);
         QCOMPARE(shop.trail, QStringList{QStringLiteral("box: ") + refusal});
@@ -1044,4 +1071,72 @@ void TstConfigurationDialog::newModulePassword()
 }
 
 QTEST_MAIN(TstConfigurationDialog)
+// A value the refresh left unread is asked for as the dialog opens; one the
+// module will not give is shown empty, not as 255.255.255.255, and a save
+// that changes only the mode or the password keeps it as the module has it.
+void TstConfigurationDialog::showsOnlyWhatItRead()
+{
+    Shop shop;
+    QVERIFY(shop.ready);
+    TForm2& d = *shop.dialog;
+    const int slot = shop.slotOf(kModeCapableMac);
+    shop.engine->Devices[slot].RouterIP.clear();
+    shop.engine->Devices[slot].ServerIP.clear();
+    // The server is read as it opens; the router the module will not give.
+    shop.answerWith(kModeCapableMac, {{"GGI", "F", -1}});
+    const QByteArray routerBefore = shop.checker(kModeCapableMac)->setting("GI");
+    shop.prepareSingle(kModeCapableMac);
+    QVERIFY(d.mRIP->isBlank());
+    QCOMPARE(d.mIPSerw->IPString(), QString::fromLatin1(shop.checker(kModeCapableMac)->setting("DI")));
+    d.setRgTrybItemIndex(0);
+
+    QVERIFY(!shop.save());
+    QCOMPARE(shop.trail, QStringList{QStringLiteral("refresh")});
+    QTRY_COMPARE(shop.checker(kModeCapableMac)->restartCount(), 1);
+    QVERIFY(!addressCommands(shop.moduleReceived(kModeCapableMac)).join(' ').contains("SGI"));
+    QCOMPARE(shop.checker(kModeCapableMac)->setting("GI"), routerBefore);
+    QVERIFY(shop.checker(kModeCapableMac)->threeLineMode());
+}
+
+void TstConfigurationDialog::cancelAndEscapeAfterASave_data()
+{
+    QTest::addColumn<bool>("single"); // the opening after the save: one checker, or every one
+    QTest::addColumn<bool>("escape"); // closed with Esc, else with "Cofnij"
+    QTest::newRow("for all, Cofnij") << false << false;
+    QTest::newRow("for all, Esc") << false << true;
+    QTest::newRow("one checker, Esc") << true << true;
+}
+
+// Every opening after a save offers the way out: "Cofnij" is there and Esc
+// closes the dialog, sending nothing.
+void TstConfigurationDialog::cancelAndEscapeAfterASave()
+{
+    QFETCH(bool, single);
+    QFETCH(bool, escape);
+    Shop shop;
+    QVERIFY(shop.ready);
+    TForm2& d = *shop.dialog;
+    shop.prepareSingle(kTwoLineMac);
+    QVERIFY(!shop.save());
+    QTRY_COMPARE(shop.checker(kTwoLineMac)->restartCount(), 1);
+    if (single)
+        shop.prepareSingle(kModeCapableMac);
+    else
+        shop.prepareGlobal();
+    shop.lan.clearLog();
+    shop.trail.clear();
+    bool cancelShown = false;
+    const bool stillOpen = shop.exec([&] {
+        cancelShown = d.Button2->isVisible();
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(d.Button2, Qt::LeftButton);
+    });
+    QVERIFY(cancelShown);
+    QVERIFY(!stillOpen);
+    QVERIFY(shop.trail.isEmpty());
+    QVERIFY(shop.lan.log().isEmpty());
+}
+
 #include "tst_configurationdialog.moc"

@@ -75,9 +75,15 @@ sim::CheckerConfig namingServerAndRouter(int lastOctet)
     return c;
 }
 
-// What the list of a numbering's new addresses says around it.
-const QString kPreview =
-    QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\nCzy nadać te adresy?");
+// What the list of a numbering's new addresses says around it, with the
+// addresses it passes over and why, where there are any.
+QString preview(const QString& passedOver = {})
+{
+    return QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\n") +
+           (passedOver.isEmpty() ? QString()
+                                 : QStringLiteral("Pominięte adresy, zajęte: %1.\n").arg(passedOver)) +
+           QStringLiteral("Czy nadać te adresy?");
+}
 
 QString leaving(const QString& ip)
 {
@@ -733,39 +739,51 @@ void TstIpDialogs::movedCheckerAnswersFromItsNewAddress()
 void TstIpDialogs::numberAllWalksTheTable_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QStringList>("given"); // in table order
-    QTest::addColumn<QString>("asked");     // the first address outside this computer's networks
+    QTest::addColumn<QStringList>("given");  // in table order
+    QTest::addColumn<QString>("asked");      // the first address outside this computer's networks
+    QTest::addColumn<QString>("passedOver"); // as the preview names them
+    const QString net = QStringLiteral(" (adres sieci albo rozgłoszeniowy)");
     QTest::newRow("upwards in table order")
-        << "10.1.1.5" << QStringList{"10.1.1.5", "10.1.1.6", "10.1.1.7", "10.1.1.8"} << "10.1.1.5";
+        << "10.1.1.5" << QStringList{"10.1.1.5", "10.1.1.6", "10.1.1.7", "10.1.1.8"} << "10.1.1.5"
+        << "";
     // Past the subnet's broadcast and network addresses, which no checker can use.
     QTest::newRow("class C wraps past .255 and .0")
         << "192.168.1.253" << QStringList{"192.168.1.253", "192.168.1.254", "192.168.1.1", "192.168.1.2"}
-        << "192.168.1.253";
+        << "192.168.1.253"
+        << "192.168.1.255" + net + ", 192.168.1.0" + net;
     QTest::newRow("class B passes only the all-ones host")
         << "172.16.255.254" << QStringList{"172.16.255.254", "172.16.255.0", "172.16.255.1", "172.16.255.2"}
-        << "172.16.255.254";
+        << "172.16.255.254"
+        << "172.16.255.255" + net;
     QTest::newRow("class A passes only the all-zeros host")
-        << "10.0.0.254" << QStringList{"10.0.0.254", "10.0.0.255", "10.0.0.1", "10.0.0.2"} << "10.0.0.254";
+        << "10.0.0.254" << QStringList{"10.0.0.254", "10.0.0.255", "10.0.0.1", "10.0.0.2"} << "10.0.0.254"
+        << "10.0.0.0" + net;
     QTest::newRow("numbered as the platform formats it")
-        << "010.1.1.7" << QStringList{"8.1.1.7", "8.1.1.8", "8.1.1.9", "8.1.1.10"} << "8.1.1.7";
+        << "010.1.1.7" << QStringList{"8.1.1.7", "8.1.1.8", "8.1.1.9", "8.1.1.10"} << "8.1.1.7"
+        << "";
     // Past this computer's own address as well: a checker there would cut it off.
     QTest::newRow("passes over this computer's address")
         << "192.168.77.8" << QStringList{"192.168.77.8", "192.168.77.10", "192.168.77.11", "192.168.77.12"}
-        << "";
+        << ""
+        << "192.168.77.9 (ten komputer)";
     QTest::newRow("starts past this computer's address")
         << "192.168.77.9" << QStringList{"192.168.77.10", "192.168.77.11", "192.168.77.12", "192.168.77.13"}
-        << "";
+        << ""
+        << "192.168.77.9 (ten komputer)";
     // Past the hosts the checkers name, and this computer's gateway: taking one would cut them off.
     QTest::newRow("passes over the server the checkers name")
-        << "10.9.9.99" << QStringList{"10.9.9.99", "10.9.9.101", "10.9.9.102", "10.9.9.103"} << "10.9.9.99";
+        << "10.9.9.99" << QStringList{"10.9.9.99", "10.9.9.101", "10.9.9.102", "10.9.9.103"} << "10.9.9.99"
+        << "10.9.9.100 (serwer)";
     // Asked once, of the first address past the end of this computer's network.
     QTest::newRow("passes over the router the checkers name")
         << "192.168.77.125"
         << QStringList{"192.168.77.125", "192.168.77.127", "192.168.77.128", "192.168.77.129"}
-        << "192.168.77.128";
+        << "192.168.77.128"
+        << "192.168.77.126 (router sprawdzarek 127.0.0.5, 127.0.0.4, 127.0.0.3, 127.0.0.2)";
     QTest::newRow("passes over this computer's gateway")
         << "192.168.77.254" << QStringList{"192.168.77.254", "192.168.77.2", "192.168.77.3", "192.168.77.4"}
-        << "192.168.77.254";
+        << "192.168.77.254"
+        << "192.168.77.255" + net + ", 192.168.77.0" + net + ", 192.168.77.1 (brama tego komputera)";
 }
 
 void TstIpDialogs::numberAllWalksTheTable()
@@ -773,6 +791,7 @@ void TstIpDialogs::numberAllWalksTheTable()
     QFETCH(QString, start);
     QFETCH(QStringList, given);
     QFETCH(QString, asked);
+    QFETCH(QString, passedOver);
     const QList<sim::CheckerConfig> checkers{namingServerAndRouter(2), namingServerAndRouter(3),
                                              namingServerAndRouter(4), namingServerAndRouter(5)};
     Shop shop(checkers, 50);
@@ -792,7 +811,8 @@ void TstIpDialogs::numberAllWalksTheTable()
         unanswered << notAnswering(tableOrder[i], given[i]);
         QCOMPARE(shop.lan.checkerByMac(tableOrder[i])->ip(), given[i]);
     }
-    QCOMPARE(box.questions, (asked.isEmpty() ? QStringList() : QStringList{leaving(asked)}) << kPreview);
+    QCOMPARE(box.questions, (asked.isEmpty() ? QStringList() : QStringList{leaving(asked)})
+                                << preview(passedOver));
     QCOMPARE(box.text, unanswered.join(QLatin1Char('\n')));
     QCOMPARE(shop.assignmentsSent(), expected);
     QVERIFY(shop.everyAssignmentBroadcast());

@@ -561,6 +561,13 @@ void TstCommands::repairAnsweredYesRestoresAndReopens()
     QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
 }
 
+namespace {
+QString jobLine(const TForm1& form)
+{
+    return form.findChild<QLabel*>(QStringLiteral("jobStatus"))->text();
+}
+} // namespace
+
 void TstCommands::globalSaveRefusedWhileACheckerIsUnreachable()
 {
     sim::CheckerConfig mute = checkerAt(3);
@@ -574,6 +581,10 @@ void TstCommands::globalSaveRefusedWhileACheckerIsUnreachable()
     QVERIFY(box.seen);
     QCOMPARE(box.text,
              QStringLiteral("Funkcja niedostępna ponieważ nie wszystkie sprawdzarki mają prawidłowe IP."));
+    // Which checker is at fault, by its address and MAC: in the box's details and on the status line.
+    const QString atFault = QStringLiteral("127.0.0.3 (MAC %1): nieosiągalna").arg(mute.mac);
+    QCOMPARE(box.details, atFault);
+    QCOMPARE(jobLine(*shop.form), QStringLiteral("„Ustaw wszystkie” niedostępne: ") + atFault);
     QVERIFY(!shop.form->Form2->isVisible());
     // A plain box of a command: closing it refreshes the list.
     QTRY_COMPARE(shop.echoes(), before + 1);
@@ -825,10 +836,6 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
 }
 
 namespace {
-QString jobLine(const TForm1& form)
-{
-    return form.findChild<QLabel*>(QStringLiteral("jobStatus"))->text();
-}
 
 // Answers whatever box the job puts up, as a technician who wants it done:
 // "Tak" to every question, OK to every information box.
@@ -1147,6 +1154,7 @@ void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
     // Only the plan, agreed to: no address left this computer's network, and every checker answers.
     QCOMPARE(technician.boxes,
              QStringList{QStringLiteral("Sprawdzarki otrzymają nowe adresy IP w tej kolejności:\n"
+                                        "Pominięte adresy, zajęte: 192.168.1.2 (ten komputer).\n"
                                         "Czy nadać te adresy?")});
 }
 
