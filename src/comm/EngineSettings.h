@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace platform {
 class MemoryNetwork;
@@ -49,6 +52,10 @@ struct EngineSettings {
     // Where the backups taken before each write and the journal of changes go.
     // Empty: "checkerconf/kopie" in the user's data folder.
     QString backupFolder;
+    // Puts the bytes of a backup or of the journal's lines into the open file;
+    // true when every one of them went. Empty: the file's own write. Tests fail
+    // it as a full disk fails a write.
+    std::function<bool(QIODevice& file, const QByteArray& bytes)> backupWriter;
 
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.

@@ -1,8 +1,12 @@
 #include "ModulePassword.h"
 
+#include "FileErrors.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace config {
 
@@ -22,16 +26,25 @@ std::optional<QString> ModulePasswordRefusal(const QString& password)
 
 std::optional<QString> ReadPasswordFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Nie można odczytać pliku z hasłem: %1").arg(path);
+    const auto cannotUse = [&](const QString& why) {
+        *error = QStringLiteral("Nie można odczytać pliku z hasłem %1: %2.")
+                     .arg(QDir::toNativeSeparators(path), why);
         return std::nullopt;
-    }
-    // A password is short; the rest of a file is not read at all.
+    };
+    // The size is no limit: a password is short and the rest of a file is not read at all.
+    if (const std::optional<QString> why = NotAReadableFile(path, std::numeric_limits<qint64>::max()))
+        return cannotUse(*why);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotUse(FileErrorText(file));
     const QByteArray line = file.readLine(1024);
     QString password = QString::fromUtf8(line);
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))
         password.chop(1);
+    // An empty file, or a first line left empty by mistake, would stand for
+    // the modules' factory password without a word.
+    if (password.isEmpty())
+        return cannotUse(QStringLiteral("pierwszy wiersz pliku jest pusty"));
     return password;
 }
 

@@ -29,11 +29,12 @@ std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
 } // namespace
 
 // The parser returns all ones for a text it rejects, so neither a broadcast nor
-// a zero address passes, whatever way it was typed.
+// a zero address passes, whatever way it was typed. A multicast or reserved
+// address (224 and up) names no one host.
 bool IsUsableAddress(const QString& text)
 {
     const std::uint32_t value = AddressValue(text);
-    return value != 0 && value != platform::kAddressNone;
+    return value != 0 && value != platform::kAddressNone && platform::octet(value, 0) < 224;
 }
 
 std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,
@@ -53,7 +54,8 @@ std::optional<QString> GlobalSaveRefusal(const std::optional<QString>& server,
 {
     if (server.value_or(QString()).isEmpty() && mask.value_or(QString()).isEmpty() &&
         router.value_or(QString()).isEmpty())
-        return newPassword ? std::nullopt : std::optional<QString>(QStringLiteral("Brak danych do zapisania"));
+        return newPassword ? std::nullopt
+                           : std::optional<QString>(QStringLiteral("Brak danych do zapisania"));
     const QString none;
     return firstRefusal({
         {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", IsContiguousMask},
@@ -88,7 +90,8 @@ std::optional<QString> TypedAddressesRefusal(const std::optional<QString>& check
         {checkerIp.has_value(), checkerIp ? *checkerIp : none, "Błędny numer IP sprawdzarki", isTypedChecker},
         {mask.has_value(), mask ? *mask : none, "Błędna maska podsieci", isTypedMask},
         {router.has_value(), router ? *router : none, "Błędny numer IP routera", IsTypedHostAddress},
-        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek", IsTypedHostAddress},
+        {server.has_value(), server ? *server : none, "Błędny numer IP serwera sprawdzarek",
+         IsTypedHostAddress},
     });
 }
 

@@ -79,6 +79,16 @@ void UndoCommands::restoreFromBackup()
     restoreFrom(dialog.chosenFile());
 }
 
+bool UndoCommands::askYesNo(const QString& text)
+{
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Przywracanie ustawień"), text,
+                         QMessageBox::Yes | QMessageBox::No, &m_window);
+    question.setDefaultButton(QMessageBox::No);
+    question.setWindowModality(Qt::ApplicationModal);
+    TForm1::markTaskModal(&question);
+    return question.exec() == QMessageBox::Yes;
+}
+
 void UndoCommands::restoreFrom(const QString& path)
 {
     const config::ReadBackup read = config::ReadBackupFile(path);
@@ -86,19 +96,18 @@ void UndoCommands::restoreFrom(const QString& path)
         m_window.reporter().showCommandMessage(read.refusal);
         return;
     }
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Przywracanie ustawień"),
-                         restoreQuestion(*read.backup), QMessageBox::Yes | QMessageBox::No, &m_window);
-    question.setDefaultButton(QMessageBox::No);
-    question.setWindowModality(Qt::ApplicationModal);
-    TForm1::markTaskModal(&question);
-    if (question.exec() != QMessageBox::Yes)
+    if (!askYesNo(restoreQuestion(*read.backup)))
         return;
     // Found where each checker is now, not where the list last saw it.
     m_window.bPobierzIPClick();
-    const config::RestoreOutcome outcome = config::RestoreFromBackup(m_window.engine(), *read.backup);
+    const config::RestoreOutcome outcome = config::RestoreFromBackup(
+        m_window.engine(), *read.backup, config::RestoreMode::Restore, [this](const QString& warning) {
+            return askYesNo(warning + QStringLiteral("\n\nNadać mimo to ten adres?"));
+        });
     QStringList problems;
     for (const config::CheckerRestore& checker : outcome.checkers) {
-        if (!checker.message.isEmpty())
+        // The restore's own box named the folder it could not back up into.
+        if (!checker.message.isEmpty() && checker.result != config::RestoreResult::NotBackedUp)
             problems << QStringLiteral("%1: %2").arg(checker.mac, checker.message);
     }
     if (problems.isEmpty())

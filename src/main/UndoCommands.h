@@ -29,6 +29,9 @@ public:
     QAction* restoreAction() const { return m_restore; }
 
 private:
+    // A question of the restore's, "Nie" by default.
+    bool askYesNo(const QString& text);
+
     TForm1& m_window;
     QAction* m_undo;
     QAction* m_restore;

@@ -697,23 +697,27 @@ void TstCli::setIp_data()
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QString>("mac"); // the one named on the command line
     QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("force");
     const QString mac = checkerAt(3).mac;
     const QByteArray assignment = "A" + mac.toLatin1();
     // A checker moved off loopback cannot answer from there: the search after
     // the assignment does not find it, and the technician is told so.
     const QString notFound = QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.5.");
     const QString noAnswer = tibbo::ErrorText(tibbo::kNoAnswer);
-    QTest::newRow("taken") << QList<AnswerRule>{} << 4 << notFound.arg(mac) << true << mac << noAnswer;
-    QTest::newRow("refused once, then taken")
-        << QList<AnswerRule>{{assignment, "C", 1}} << 4 << notFound.arg(mac) << true << mac << noAnswer;
-    QTest::newRow("refused every time") << QList<AnswerRule>{{assignment, "C", -1}} << 1
-                                        << tibbo::ErrorText(1) << false << mac << tibbo::ErrorText(1);
+    QTest::newRow("taken") << QList<AnswerRule>{} << 4 << notFound.arg(mac) << true << mac << noAnswer
+                           << false;
+    QTest::newRow("refused once, then taken") << QList<AnswerRule>{{assignment, "C", 1}} << 4
+                                              << notFound.arg(mac) << true << mac << noAnswer << false;
+    QTest::newRow("refused every time")
+        << QList<AnswerRule>{{assignment, "C", -1}} << 1 << tibbo::ErrorText(1) << false << mac
+        << tibbo::ErrorText(1) << false;
     QTest::newRow("denied every time")
-        << QList<AnswerRule>{{assignment, "D", -1}} << 3 << kDenied << false << mac << kDenied;
-    // Silence is what a module that took its address gives, and what no module at all gives.
+        << QList<AnswerRule>{{assignment, "D", -1}} << 3 << kDenied << false << mac << kDenied << false;
+    // Silence is what a module that took its address gives, and what no module
+    // at all gives: a MAC the search did not find takes --force.
     const QString nobody = QStringLiteral("0.36.119.40.17.99");
-    QTest::newRow("no checker has the MAC")
-        << QList<AnswerRule>{} << 4 << notFound.arg(nobody) << false << nobody << noAnswer;
+    QTest::newRow("no checker has the MAC, --force")
+        << QList<AnswerRule>{} << 4 << notFound.arg(nobody) << false << nobody << noAnswer << true;
 }
 
 void TstCli::setIp()
@@ -724,9 +728,13 @@ void TstCli::setIp()
     QFETCH(bool, moved);
     QFETCH(QString, mac);
     QFETCH(QString, result);
+    QFETCH(bool, force);
     const CheckerConfig c = withRules(checkerAt(3), rules);
     Shop shop({c, checkerAt(4)}, kSilenceMs);
-    const Result r = shop.run({QStringLiteral("set-ip"), mac, QStringLiteral("10.1.1.5")});
+    QStringList arguments{QStringLiteral("set-ip"), mac, QStringLiteral("10.1.1.5")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
     QCOMPARE(shop.checker(c)->ip(), moved ? QStringLiteral("10.1.1.5") : c.ip);
@@ -1151,6 +1159,11 @@ void TstCli::modulePasswordSources_data()
            "\"/\".";
     QTest::newRow("too long") << none << QByteArray("tajne-tajne") << 64 << QString()
                               << "Hasło modułu może mieć najwyżej 8 znaków.";
+    // Not the factory password by mistake: refused, whatever the environment holds.
+    const QString emptyLine =
+        QStringLiteral("Nie można odczytać pliku z hasłem %1: pierwszy wiersz pliku jest pusty.");
+    QTest::newRow("an empty file") << QByteArray("tajne") << QByteArray("") << 64 << QString() << emptyLine;
+    QTest::newRow("an empty first line") << none << QByteArray("\ntajne\n") << 64 << QString() << emptyLine;
 }
 
 void TstCli::modulePasswordSources()
@@ -1164,8 +1177,12 @@ void TstCli::modulePasswordSources()
     const PasswordVariable set(variable);
     Shop shop({checkerAt(2), locked(3)}, 200);
     QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
-    if (!file.isNull())
-        arguments << QStringLiteral("--password-file") << writtenFile(dir, "haslo", file);
+    if (!file.isNull()) {
+        const QString path = writtenFile(dir, "haslo", file);
+        arguments << QStringLiteral("--password-file") << path;
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(QDir::toNativeSeparators(path));
+    }
 
     const Result r = shop.run(arguments);
 
@@ -1185,7 +1202,7 @@ void TstCli::modulePasswordSources()
 }
 
 // A protected module keeps its password through a save; a new one is given
-// only through a file, and an empty first line keeps the one in use.
+// only through a file (an empty one is refused, see modulePasswordSources).
 void TstCli::configureKeepsOrChangesTheModulePassword_data()
 {
     QTest::addColumn<QStringList>("target");     // ADRES or --all, and what is written
@@ -1195,7 +1212,6 @@ void TstCli::configureKeepsOrChangesTheModulePassword_data()
     const QStringList one{QStringLiteral("127.0.0.3"), QStringLiteral("--mask"), QStringLiteral("255.0.0.0")};
     QTest::newRow("one checker keeps its password") << one << QByteArray() << QByteArray("tajne");
     QTest::newRow("one checker, a new password") << one << QByteArray("nowe1\n") << QByteArray("nowe1");
-    QTest::newRow("an empty line keeps it") << one << QByteArray("\n") << QByteArray("tajne");
     QTest::newRow("every checker, only a new password")
         << QStringList{QStringLiteral("--all")} << QByteArray("nowe1") << QByteArray("nowe1");
 }
@@ -1699,28 +1715,41 @@ void TstCli::restoreUndoesAJob_data()
 {
     QTest::addColumn<QList<CheckerConfig>>("checkers");
     QTest::addColumn<QStringList>("job");
+    // The demo shop's pair sharing an address was given an address each by
+    // the numbering: no restore gives two checkers one address (exit 64).
+    QTest::addColumn<QStringList>("leftAlone");
     const QList<CheckerConfig> demo = sim::demoShop(SimulatedShop::kFirstChecker);
-    QTest::newRow("number") << demo << QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.100")};
+    QTest::newRow("number") << demo << QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.100")}
+                            << QStringList{demo[0].mac, demo[1].mac};
     // Every checker must be reachable for --all, which the demo shop's hidden one is not.
-    QTest::newRow("configure --all") << sim::plainShop(4, SimulatedShop::kFirstChecker)
-                                     << QStringList{
-                                            QStringLiteral("configure"), QStringLiteral("--all"),
-                                            QStringLiteral("--server"),  QStringLiteral("192.168.1.200"),
-                                            QStringLiteral("--mask"),    QStringLiteral("255.255.0.0"),
-                                            QStringLiteral("--router"),  QStringLiteral("192.168.1.254")};
+    QTest::newRow("configure --all")
+        << sim::plainShop(4, SimulatedShop::kFirstChecker)
+        << QStringList{QStringLiteral("configure"), QStringLiteral("--all"),
+                       QStringLiteral("--server"),  QStringLiteral("192.168.1.200"),
+                       QStringLiteral("--mask"),    QStringLiteral("255.255.0.0"),
+                       QStringLiteral("--router"),  QStringLiteral("192.168.1.254")}
+        << QStringList();
     // The mode-capable checker's factory mask is no mask: a save of it gives one.
     QTest::newRow("configure --mode")
         << demo << QStringList{QStringLiteral("configure"), QStringLiteral("192.168.1.24"),
                                QStringLiteral("--mode"),    QStringLiteral("3-line"),
                                QStringLiteral("--server"),  QStringLiteral("192.168.1.10"),
                                QStringLiteral("--mask"),    SimulatedShop::kMask,
-                               QStringLiteral("--router"),  SimulatedShop::kRouter};
+                               QStringLiteral("--router"),  SimulatedShop::kRouter}
+        << QStringList();
 }
 
 void TstCli::restoreUndoesAJob()
 {
     QFETCH(QList<CheckerConfig>, checkers);
     QFETCH(QStringList, job);
+    QFETCH(QStringList, leftAlone);
+    const int code = leftAlone.isEmpty() ? 0 : config::kBackupRefusedAddress;
+    const auto withoutLeftAlone = [&](QMap<QString, HeldSettings> settings) {
+        for (const QString& mac : leftAlone)
+            settings.remove(mac);
+        return settings;
+    };
     BuiltInShop shop(checkers);
     // The demo shop's protected module is numbered and put back like the others.
     const PasswordVariable password(sim::kDemoShopPassword);
@@ -1738,13 +1767,13 @@ void TstCli::restoreUndoesAJob()
     const Result planned = shop.run(QStringList{QStringLiteral("restore"), backup,
                                                 QStringLiteral("--dry-run"), QStringLiteral("--json")} +
                                     backupDir);
-    QCOMPARE(planned.code, 0);
+    QCOMPARE(planned.code, code);
     QStringList plannedOutcomes;
     for (const QJsonObject& record : jsonRecords(planned))
         plannedOutcomes << record[QStringLiteral("outcome")].toString();
     QVERIFY2(plannedOutcomes.contains(QStringLiteral("planned")), qPrintable(plannedOutcomes.join(' ')));
     QCOMPARE(plannedOutcomes.count(QStringLiteral("planned")) +
-                 plannedOutcomes.count(QStringLiteral("unchanged")),
+                 plannedOutcomes.count(QStringLiteral("unchanged")) + leftAlone.size(),
              plannedOutcomes.size());
     QCOMPARE(heldSettings(shop.shop.lan()), after);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}), files);
@@ -1752,21 +1781,24 @@ void TstCli::restoreUndoesAJob()
     for (const QString& expected : {QStringLiteral("restored"), QStringLiteral("unchanged")}) {
         const Result r =
             shop.run(QStringList{QStringLiteral("restore"), backup, QStringLiteral("--json")} + backupDir);
-        QCOMPARE(r.code, 0);
-        QCOMPARE(heldSettings(shop.shop.lan()), before);
+        QCOMPARE(r.code, code);
+        QCOMPARE(withoutLeftAlone(heldSettings(shop.shop.lan())), withoutLeftAlone(before));
         const QList<QJsonObject> records = jsonRecords(r);
         QCOMPARE(records.size(), job.contains(QStringLiteral("--mode")) ? 1 : checkers.size());
         // The first restore puts back what the job changed; the second finds it all in place.
         QVERIFY(std::any_of(records.begin(), records.end(), [&](const QJsonObject& record) {
             return record[QStringLiteral("outcome")].toString() == expected;
         }));
-        if (expected == QLatin1String("unchanged")) {
-            for (const QJsonObject& record : records)
-                QCOMPARE(record[QStringLiteral("outcome")].toString(), expected);
+        for (const QJsonObject& record : records) {
+            const QString outcome = record[QStringLiteral("outcome")].toString();
+            if (leftAlone.contains(record[QStringLiteral("mac")].toString()))
+                QCOMPARE(outcome, QStringLiteral("refused"));
+            else if (expected == QLatin1String("unchanged"))
+                QCOMPARE(outcome, expected);
         }
     }
-    // The job's backup, and one of each restore's own.
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}).size(), 3);
+    // The job's backup and the first restore's own: the second sent nothing and kept none.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}).size(), 2);
 }
 
 void TstCli::restoreRefusesABadFile_data()
@@ -1811,18 +1843,27 @@ void TstCli::restoreRefusesABadFile()
 void TstCli::noJobWithoutItsBackup_data()
 {
     QTest::addColumn<QStringList>("job");
+    QTest::addColumn<int>("checkers"); // each with its record
     QTest::newRow("set-ip") << QStringList{QStringLiteral("set-ip"), checkerAt(3).mac,
-                                           QStringLiteral("10.1.1.5")};
-    QTest::newRow("number") << QStringList{QStringLiteral("number"), QStringLiteral("10.1.1.1")};
+                                           QStringLiteral("10.1.1.5")}
+                            << 1;
+    QTest::newRow("number") << QStringList{QStringLiteral("number"), QStringLiteral("10.1.1.1")} << 2;
+    QTest::newRow("configure") << QStringList{QStringLiteral("configure"), checkerAt(3).ip,
+                                              QStringLiteral("--server"),  QStringLiteral("10.1.1.10"),
+                                              QStringLiteral("--mask"),    QStringLiteral("255.0.0.0")}
+                               << 1;
     QTest::newRow("configure --all") << QStringList{QStringLiteral("configure"), QStringLiteral("--all"),
-                                                    QStringLiteral("--server"), QStringLiteral("10.1.1.10")};
+                                                    QStringLiteral("--server"), QStringLiteral("10.1.1.10")}
+                                     << 2;
     QTest::newRow("repair --force") << QStringList{QStringLiteral("repair"), checkerAt(3).ip,
-                                                   QStringLiteral("--force")};
+                                                   QStringLiteral("--force")}
+                                    << 1;
 }
 
 void TstCli::noJobWithoutItsBackup()
 {
     QFETCH(QStringList, job);
+    QFETCH(int, checkers);
     Shop shop({checkerAt(3), checkerAt(2)});
     QTemporaryDir dir;
     // A folder under a plain file cannot be made, not even by root.
@@ -1831,12 +1872,16 @@ void TstCli::noJobWithoutItsBackup()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString folder = blocker + QStringLiteral("/kopie");
-    const Result r = shop.run(job + QStringList{QStringLiteral("--backup-dir"), folder});
+    const Result r =
+        shop.run(job + QStringList{QStringLiteral("--backup-dir"), folder, QStringLiteral("--json")});
     QCOMPARE(r.code, config::kBackupNotWritten);
     QVERIFY2(r.err.contains(QStringLiteral("Nie można zapisać kopii ustawień w folderze %1")
                                 .arg(QDir::toNativeSeparators(folder))),
              qPrintable(r.err));
+    // Nothing was sent, so nothing failed to be saved.
+    QVERIFY2(!r.err.contains(QStringLiteral("nie zostały zapisane")), qPrintable(r.err));
     QVERIFY(shop.changesSent().isEmpty());
+    QCOMPARE(field(jsonRecords(r), "outcome"), QStringList(checkers, QStringLiteral("not-backed-up")));
 }
 
 // A technician's whole job on the shop built into the program, one command

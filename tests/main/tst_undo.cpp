@@ -114,15 +114,27 @@ void TstUndo::undoTheLastJob_data()
 {
     QTest::addColumn<WriteJobKind>("job");
     QTest::addColumn<int>("checkers");
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 10;
-    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 10;
-    QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1;
+    // What the restore's rules leave as the job left it, and say so in a box:
+    // the pair sharing an address is given no address for two, and nothing
+    // through the one they share; the module marked erroneous gets no profile.
+    QTest::addColumn<QStringList>("leftAlone");
+    const QStringList pair{QStringLiteral("2.0.0.1.0.8"), QStringLiteral("2.0.0.1.0.9")};
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 10 << pair;
+    QTest::newRow("every checker's profile")
+        << WriteJobKind::WriteAll << 10 << pair + QStringList{QStringLiteral("2.0.0.1.0.6")};
+    QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << QStringList();
 }
 
 void TstUndo::undoTheLastJob()
 {
     QFETCH(WriteJobKind, job);
     QFETCH(int, checkers);
+    QFETCH(QStringList, leftAlone);
+    const auto withoutLeftAlone = [&](QMap<QString, HeldSettings> settings) {
+        for (const QString& mac : leftAlone)
+            settings.remove(mac);
+        return settings;
+    };
     Window window;
     QVERIFY(window.ready);
     QAction* undo = window.action("actionUndoLastChanges");
@@ -155,8 +167,13 @@ void TstUndo::undoTheLastJob()
 
     QTest::keyClick(window.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(closer.questions.size(), 2);
-    QTRY_COMPARE(window.held(), before);
-    QVERIFY2(!closer.seen, qPrintable(closer.text));
+    QTRY_COMPARE(withoutLeftAlone(window.held()), withoutLeftAlone(before));
+    QTRY_COMPARE(closer.seen, !leftAlone.isEmpty());
+    for (const QString& mac : leftAlone) {
+        // The one hidden behind the other at their address was not read: nothing to put back, nothing to say.
+        if (mac != QLatin1String("2.0.0.1.0.9") || job == WriteJobKind::Numbering)
+            QVERIFY2(closer.text.contains(mac + QStringLiteral(": ")), qPrintable(closer.text));
+    }
     // The restore left a backup of its own, and the window names it.
     const QStringList now = config::BackupFiles(window.dir.path());
     QCOMPARE(now.size(), 2);
