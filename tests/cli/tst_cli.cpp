@@ -273,6 +273,9 @@ private slots:
     void help();
     void setIp_data();
     void setIp();
+    void setIpSendsOnlyAChange_data();
+    void setIpSendsOnlyAChange();
+    void theJournalSaysWhatHappened();
     void macForms_data();
     void macForms();
     void addressesOutsideThisComputersNetworks_data();
@@ -298,6 +301,8 @@ private slots:
     void oneCheckerRefusals_data();
     void oneCheckerRefusals();
     void configureOneFailure();
+    void aDeniedLoginExitsAlike_data();
+    void aDeniedLoginExitsAlike();
     void dryRunSendsNothing_data();
     void dryRunSendsNothing();
     void repair_data();
@@ -750,6 +755,74 @@ void TstCli::setIp()
     }
     QCOMPARE(shop.changesSent(),
              QList<QByteArray>(shop.changesSent().size(), "A" + mac.toLatin1() + "//10.1.1.5"));
+}
+
+// Nothing is sent to a checker that holds the address already, nor, unless
+// forced, to a MAC that no checker of the search has: neither leaves a backup.
+void TstCli::setIpSendsOnlyAChange_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outcome"); // of its record; empty: no record
+    QTest::addColumn<QString>("message");
+    const CheckerConfig first = sim::plainShop(2, SimulatedShop::kFirstChecker).first();
+    QTest::newRow("its own address")
+        << first.mac << first.ip << 0 << "unchanged"
+        << QStringLiteral("Sprawdzarka %1 ma już adres %2: nie ma czego zmieniać.").arg(first.mac, first.ip);
+    QTest::newRow("a MAC the search did not find")
+        << QStringLiteral("0.36.119.40.17.99") << QStringLiteral("192.168.1.150") << 64 << QString()
+        << QStringLiteral(
+               "Żadna znaleziona sprawdzarka nie ma MAC 0.36.119.40.17.99. Aby mimo to nadać adres "
+               "sprawdzarce o tym MAC, dodaj --force.");
+}
+
+void TstCli::setIpSendsOnlyAChange()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, ip);
+    QFETCH(int, code);
+    QFETCH(QString, outcome);
+    QFETCH(QString, message);
+    // On the in-memory network, where a checker's own address is one a checker may have.
+    BuiltInShop shop(sim::plainShop(2, SimulatedShop::kFirstChecker));
+    QTemporaryDir dir;
+    const Result r = shop.run({QStringLiteral("set-ip"), mac, ip, QStringLiteral("--json"),
+                               QStringLiteral("--backup-dir"), dir.path()});
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.err.trimmed(), message);
+    QCOMPARE(outcome.isEmpty() ? QStringList() : field(jsonRecords(r), "outcome"),
+             outcome.isEmpty() ? QStringList() : QStringList{outcome});
+    for (const LogEntry& e : shop.shop.lan().log())
+        QVERIFY2(e.direction != LogEntry::Direction::Received || !e.payload.startsWith('A'),
+                 e.payload.constData());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// The journal opens in a Polish spreadsheet, and says what came of each
+// checker: one given an address and silent there did not get it done.
+void TstCli::theJournalSaysWhatHappened()
+{
+    const CheckerConfig c = checkerAt(3);
+    Shop shop({c, checkerAt(4)}, kSilenceMs);
+    QTemporaryDir dir;
+    const Result r = shop.run({QStringLiteral("set-ip"), c.mac, QStringLiteral("10.1.1.5"),
+                               QStringLiteral("--backup-dir"), dir.path(), QStringLiteral("--json")});
+    QCOMPARE(field(jsonRecords(r), "outcome"), QStringList{QStringLiteral("unanswered")});
+    QFile journal(dir.filePath(QStringLiteral("dziennik.csv")));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray bytes = journal.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "czas;zadanie;mac;przed;po;wynik\r\n"));
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    // The settings before hold semicolons, and are quoted.
+    QVERIFY2(lines[1].contains(QStringLiteral(";Zmień IP;%1;\"IP 127.0.0.3; serwer ").arg(c.mac)),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[1].endsWith(
+                 QStringLiteral("\";IP 10.1.1.5;Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.5.")
+                     .arg(c.mac)),
+             qPrintable(lines[1]));
 }
 
 void TstCli::macForms_data()
@@ -1428,6 +1501,30 @@ void TstCli::configureOneFailure()
     QCOMPARE(shop.checker(c)->restartCount(), 0);
 }
 
+// A module that denies the login gives the same code in every command, and
+// its record says "denied".
+void TstCli::aDeniedLoginExitsAlike_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("configure") << QStringList{"configure", "127.0.0.3", "--mask", "255.0.0.0"};
+    QTest::newRow("configure --all") << QStringList{"configure", "--all", "--mask", "255.0.0.0"};
+    QTest::newRow("repair --force") << QStringList{"repair", "127.0.0.3", "--force"};
+    QTest::newRow("restart") << QStringList{"restart", "127.0.0.3"};
+}
+
+void TstCli::aDeniedLoginExitsAlike()
+{
+    QFETCH(QStringList, arguments);
+    Shop shop({locked(3)}, 200);
+    QTemporaryDir dir;
+    if (arguments[0] != QLatin1String("restart"))
+        arguments << QStringLiteral("--backup-dir") << dir.path();
+    const Result r = shop.run(arguments + QStringList{QStringLiteral("--json")});
+    QCOMPARE(r.code, int(tibbo::kAccessDenied));
+    QCOMPARE(field(jsonRecords(r), "outcome"), QStringList{QStringLiteral("denied")});
+    QVERIFY(shop.changesSent().isEmpty());
+}
+
 void TstCli::dryRunSendsNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -1815,6 +1912,12 @@ void TstCli::restoreRefusesABadFile_data()
         << QByteArray(R"({"format": "checkerconf-kopia-ustawien", "version": 1, "job": "numerowanie",)"
                       R"( "time": "2026-12-17T03:58:12.345Z", "checkers": []})")
         << QStringLiteral("Plik kopii ustawień nie wymienia żadnej sprawdzarki.");
+    // Read as octal by the platform, "024" would land on .20, another checker's address.
+    QTest::newRow("an address not in four decimal numbers")
+        << QByteArray(R"({"format": "checkerconf-kopia-ustawien", "version": 1, "job": "numerowanie",)"
+                      R"( "time": "2026-12-17T03:58:12.345Z", "checkers": [{"mac": "0.36.119.40.17.3",)"
+                      R"( "ip": "127.0.0.024"}]})")
+        << QStringLiteral("Plik kopii ustawień zawiera błędny zapis sprawdzarki (nr 1).");
 }
 
 void TstCli::restoreRefusesABadFile()
