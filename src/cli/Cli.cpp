@@ -120,6 +120,12 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
         err << QStringLiteral("--json i --csv wykluczają się") << Qt::endl;
         return kExitUsage;
     }
+    // An empty folder would be taken for none given, and the backups would go elsewhere.
+    if (command->writes && parser.isSet(QStringLiteral("backup-dir")) &&
+        parser.value(QStringLiteral("backup-dir")).isEmpty()) {
+        err << QStringLiteral("Brak wartości opcji --backup-dir") << Qt::endl;
+        return kExitUsage;
+    }
     const QStringList given = parser.positionalArguments().mid(1);
     if (given.size() < command->leastArguments) {
         err << QStringLiteral("Brak argumentu %1. Użycie: %2 %3")

@@ -545,6 +545,8 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("unknown short option") << QStringList{"scan", "-x"} << "Nieznana opcja: -x";
     QTest::newRow("option without its value")
         << QStringList{"configure", "127.0.0.3", "--server"} << "Brak wartości opcji --server";
+    QTest::newRow("an empty backup folder")
+        << QStringList{"number", "10.1.1.1", "--backup-dir", ""} << "Brak wartości opcji --backup-dir";
     QTest::newRow("value to a flag") << QStringList{"scan", "--json=yes"}
                                      << "Opcja --json nie przyjmuje wartości";
     const QString macForms =
