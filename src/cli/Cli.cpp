@@ -158,6 +158,8 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
         context.engine().SetModulePassword(*password);
     }
     const int code = command->run(context);
+    if (command->writes)
+        context.reporter().tellBackup();
     out.flush();
     err.flush();
     return code;

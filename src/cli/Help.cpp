@@ -17,7 +17,7 @@ QString recordsHelp(const Command& command)
                              "polecenie dotyczyło, z kluczami:")
             : QStringLiteral("Z --json: tablica JSON z jednym obiektem o kluczach:");
     QString text = wrapped(introduction) + QLatin1Char('\n');
-    for (const Column& column : command.columns)
+    for (const Column& column : recordColumns(command))
         text += labelled(QStringLiteral("  %1 ").arg(column.key.leftJustified(11)), column.description) +
                 QLatin1Char('\n');
     return text + wrapped(QStringLiteral("Z --csv: te same klucze w tej kolejności jako nagłówek, potem "

@@ -973,7 +973,11 @@ void TstCli::everyCommandAnswersInRecords()
         QCOMPARE(QStringList(keys).size(), records[i].keys().size());
         for (qsizetype k = 0; k < keys.size(); ++k) {
             QVERIFY2(records[i].contains(keys[k]), qPrintable(keys[k]));
-            QCOMPARE(rows[i][k], asCsvCell(records[i][keys[k]]));
+            // Each run keeps a backup of its own, named by its time.
+            if (keys[k] == QLatin1String("backup"))
+                QCOMPARE(rows[i][k].isEmpty(), records[i][keys[k]].isNull());
+            else
+                QCOMPARE(rows[i][k], asCsvCell(records[i][keys[k]]));
         }
     }
 }
@@ -1577,6 +1581,9 @@ void TstCli::dryRunSendsNothing()
                  QStringLiteral("Nie wysłano: --dry-run"));
         doneRecords[i].remove(QLatin1String("outcome"));
         doneRecords[i].remove(QLatin1String("message"));
+        // A plan keeps no backup; the job names its own.
+        QVERIFY(plannedRecords[i].take(QLatin1String("backup")).isNull());
+        QVERIFY(config::ReadBackupFile(doneRecords[i].take(QLatin1String("backup")).toString()).backup);
         QCOMPARE(plannedRecords[i], doneRecords[i]);
     }
 }
@@ -1783,16 +1790,22 @@ void TstCli::progressOnlyWhenWanted()
                           QStringLiteral("10.0.0.1")};
     if (quiet)
         arguments << QStringLiteral("--quiet");
+    QTemporaryDir dir;
+    arguments << QStringLiteral("--backup-dir") << dir.path();
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, 0);
     if (!shown) {
         QVERIFY(r.err.isEmpty());
         return;
     }
-    // The search, then each checker with a dot per command try: 24 commands, one try each.
+    // The search, then each checker with a dot per command try: 24 commands,
+    // one try each; and after the job, its backup.
     const QString dots(24, QLatin1Char('.'));
-    QCOMPARE(r.err,
-             QStringLiteral("Wyszukiwanie sprawdzarek…\n[1/2] 127.0.0.3 %1\n[2/2] 127.0.0.2 %1\n").arg(dots));
+    const QStringList backups = config::BackupFiles(dir.path());
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(r.err, QStringLiteral("Wyszukiwanie sprawdzarek…\n[1/2] 127.0.0.3 %1\n[2/2] 127.0.0.2 %1\n"
+                                   "Kopia ustawień: %2\n")
+                        .arg(dots, QDir::toNativeSeparators(backups[0])));
     QCOMPARE(tableCells(r.outLines()).size(), 3);
 }
 
