@@ -66,6 +66,24 @@ void LanOptions::addTo(QCommandLineParser& parser)
     });
 }
 
+namespace {
+// How many backups, or how many days of them, are kept: from the environment, where one is set.
+bool readBackupLimit(const char* variable, int& into, QString* error)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return true;
+    bool ok = false;
+    const int value = qEnvironmentVariable(variable).toInt(&ok);
+    if (!ok || value < 1) {
+        *error = QStringLiteral("Nieprawidłowa wartość zmiennej %1: podaj liczbę od 1 wzwyż")
+                     .arg(QString::fromLatin1(variable));
+        return false;
+    }
+    into = value;
+    return true;
+}
+} // namespace
+
 bool LanOptions::read(const QCommandLineParser& parser, QString* error)
 {
     m_simulate = parser.isSet(QString::fromLatin1(kSimulate));
@@ -93,7 +111,9 @@ bool LanOptions::read(const QCommandLineParser& parser, QString* error)
         m_settings.broadcastAddress = address;
         m_settings.broadcastOnEveryInterface = false;
     }
-    return readPort(parser, kModulePort, m_settings.modulePort, error) &&
+    return readBackupLimit("CHECKERCONF_BACKUPS_KEPT", m_settings.backupsKept, error) &&
+           readBackupLimit("CHECKERCONF_BACKUP_DAYS", m_settings.backupDaysKept, error) &&
+           readPort(parser, kModulePort, m_settings.modulePort, error) &&
            readPort(parser, kCheckerPort, m_settings.checkerPort, error) &&
            readPort(parser, kLocalPort, m_settings.localCommandPort, error) &&
            readPort(parser, kLocalCheckerPort, m_settings.localCheckerPort, error);

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -305,6 +306,34 @@ QStringList BackupFiles(const QString& folder)
     return files;
 }
 
+namespace {
+// The time a backup's name gives (local time), or nothing for another name.
+std::optional<QDateTime> timeOfBackupName(const QString& name)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}-\\d{3})_([a-z-]+?)(-\\d+)?\\.json$"));
+    const QRegularExpressionMatch match = shape.match(name);
+    if (!match.hasMatch() || !JobOfSlug(match.captured(2)))
+        return std::nullopt;
+    const QDateTime time =
+        QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+} // namespace
+
+void RemoveOldBackups(const QString& folder, int kept, int days, const QDateTime& now)
+{
+    qsizetype newer = 0;
+    for (const QString& file : BackupFiles(folder)) {
+        const std::optional<QDateTime> time = timeOfBackupName(QFileInfo(file).fileName());
+        if (!time)
+            continue;
+        if (newer > 0 && (newer >= kept || time->daysTo(now) > days))
+            QFile::remove(file);
+        ++newer;
+    }
+}
+
 QString DescribeBackup(const Backup& backup)
 {
     return QStringLiteral("%1, %2, sprawdzarek: %3")
@@ -519,6 +548,7 @@ bool WriteJob::backUp(const QList<CheckerState>& states)
                         .arg(QDir::toNativeSeparators(JournalPath(settings)), reason);
         return false;
     }
+    RemoveOldBackups(folder, settings.backupsKept, settings.backupDaysKept, QDateTime::currentDateTime());
     m_engine.reporter().backupWritten(m_path);
     return true;
 }

@@ -88,6 +88,10 @@ QString BackupFolder(const EngineSettings& settings);
 QString JournalPath(const EngineSettings& settings);
 // The backups in `folder`, newest first (their names sort by time).
 QStringList BackupFiles(const QString& folder);
+// Removes the backups in `folder` past the newest `kept`, and those older than
+// `days` days at `now`, but never the newest. Only files named as the program
+// names its backups are touched.
+void RemoveOldBackups(const QString& folder, int kept, int days, const QDateTime& now);
 // One line naming a backup for a list or a question: when, which job, how many checkers.
 QString DescribeBackup(const Backup& backup);
 

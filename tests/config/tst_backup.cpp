@@ -187,6 +187,7 @@ private slots:
     void anAddressOutsideIsGivenOnlyWhenAllowed();
     void nothingIsWrittenThroughASharedAddress();
     void aFullDiskStopsTheJob();
+    void oldBackupsGo();
 };
 
 void TstBackup::everyJobIsBackedUpFirstAndUndone_data()
@@ -774,6 +775,46 @@ void TstBackup::aFullDiskStopsTheJob()
 #else
     QSKIP("A tiny file system is mounted on Linux only.");
 #endif
+}
+
+// The newest backups stay, up to a number and an age; the newest of all
+// stays whatever its age, and a file the program did not name is left alone.
+void TstBackup::oldBackupsGo()
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto named = [&](const QDateTime& time, const char* slug) {
+        const QString path = dir.filePath(time.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz_")) +
+                                          QString::fromLatin1(slug) + QStringLiteral(".json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        return QFileInfo(path).fileName();
+    };
+    const QString oldest = named(now.addDays(-400), "numerowanie");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    config::RemoveOldBackups(dir.path(), 3, 180, now);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{oldest});
+
+    const QString tenDays = named(now.addDays(-10), "ustaw");
+    const QString twoMinutes = named(now.addSecs(-120), "zmiana-ip");
+    const QString oneMinute = named(now.addSecs(-60), "naprawa");
+    const QString newest = named(now, "przywrocenie");
+    QFile other(dir.filePath(QStringLiteral("notatki.json")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    config::RemoveOldBackups(dir.path(), 3, 180, now);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{twoMinutes, oneMinute, newest, QStringLiteral("notatki.json")}));
+
+    // A job keeps the limits of its engine's settings.
+    Shop shop(dir.path());
+    EngineSettings settings = shop.engine->settings();
+    settings.backupsKept = 1;
+    shop.engine = std::make_unique<Engine>(shop.reporter, settings);
+    QVERIFY(shop.discover());
+    QCOMPARE(runJob(shop, WriteJobKind::SetIp), 0);
+    QCOMPARE(config::BackupFiles(dir.path()), QStringList{other.fileName()} + shop.reporter.backups);
 }
 
 QTEST_MAIN(TstBackup)
