@@ -16,8 +16,8 @@
 namespace {
 
 const QString kNothingToUndo =
-    QStringLiteral("Nie ma czego cofnąć: w tym uruchomieniu programu nie zmieniono jeszcze ustawień żadnej "
-                   "sprawdzarki. Starsze zmiany: „Przywróć z kopii…”.");
+    QStringLiteral("Nie ma czego cofnąć: w tym uruchomieniu programu nie zmieniono ustawień żadnej "
+                   "sprawdzarki albo cofnięto już każdą zmianę. Starsze zmiany: „Przywróć z kopii…”.");
 
 QString restoreQuestion(const config::Backup& backup)
 {
@@ -53,21 +53,37 @@ UndoCommands::UndoCommands(TForm1& window, QMenu* tools, QLabel* backupLine)
 
 void UndoCommands::noteBackup(const QString& path)
 {
-    m_lastBackup = path;
-    const QString name = QFileInfo(path).fileName();
-    m_backupLine->setText(QStringLiteral("Kopia ustawień: %1").arg(name));
+    m_backupLine->setText(QStringLiteral("Kopia ustawień: %1").arg(QFileInfo(path).fileName()));
     m_backupLine->setToolTip(QDir::toNativeSeparators(path));
-    m_undo->setEnabled(true);
-    m_undo->setToolTip(QStringLiteral("Przywraca ustawienia z kopii %1.").arg(name));
+    if (!m_undoing)
+        m_jobBackups << path;
+    offerUndo();
+}
+
+void UndoCommands::offerUndo()
+{
+    // A backup removed meanwhile (the folder keeps only so many) can no longer be put back.
+    while (!m_jobBackups.isEmpty() && !QFileInfo::exists(m_jobBackups.last()))
+        m_jobBackups.removeLast();
+    m_undo->setEnabled(!m_jobBackups.isEmpty());
+    m_undo->setToolTip(m_jobBackups.isEmpty() ? kNothingToUndo
+                                              : QStringLiteral("Przywraca ustawienia z kopii %1.")
+                                                    .arg(QFileInfo(m_jobBackups.last()).fileName()));
 }
 
 void UndoCommands::undoLastChanges()
 {
-    if (m_lastBackup.isEmpty()) {
+    offerUndo();
+    if (m_jobBackups.isEmpty()) {
         m_window.reporter().showCommandMessage(kNothingToUndo);
         return;
     }
-    restoreFrom(m_lastBackup);
+    m_undoing = true;
+    const bool restored = restoreFrom(m_jobBackups.last());
+    m_undoing = false;
+    if (restored)
+        m_jobBackups.removeLast();
+    offerUndo();
 }
 
 void UndoCommands::restoreFromBackup()
@@ -89,15 +105,15 @@ bool UndoCommands::askYesNo(const QString& text)
     return question.exec() == QMessageBox::Yes;
 }
 
-void UndoCommands::restoreFrom(const QString& path)
+bool UndoCommands::restoreFrom(const QString& path)
 {
     const config::ReadBackup read = config::ReadBackupFile(path);
     if (!read.backup) {
         m_window.reporter().showCommandMessage(read.refusal);
-        return;
+        return false;
     }
     if (!askYesNo(restoreQuestion(*read.backup)))
-        return;
+        return false;
     // Found where each checker is now, not where the list last saw it.
     m_window.bPobierzIPClick();
     const config::RestoreOutcome outcome = config::RestoreFromBackup(
@@ -114,4 +130,5 @@ void UndoCommands::restoreFrom(const QString& path)
         m_window.bPobierzIPClick();
     else
         m_window.reporter().showCommandMessage(problems.join(QLatin1Char('\n')));
+    return true;
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 using config::WriteJobKind;
@@ -100,6 +101,7 @@ private slots:
     void initTestCase();
     void undoTheLastJob_data();
     void undoTheLastJob();
+    void undoGoesBackJobByJob();
     void restoreAnOlderBackupFromTheList();
     void theListKeepsOutWhatItCannotRestore();
 };
@@ -181,6 +183,36 @@ void TstUndo::undoTheLastJob()
     QCOMPARE(window.backupLine(), QStringLiteral("Kopia ustawień: ") + QFileInfo(now[0]).fileName());
 }
 
+// Each Ctrl+Z goes back one job of this run, the last first, each after its
+// own question; an undo is not undone in turn.
+void TstUndo::undoGoesBackJobByJob()
+{
+    Window window;
+    QVERIFY(window.ready);
+    QAction* undo = window.action("actionUndoLastChanges");
+    const QMap<QString, HeldSettings> before = window.held();
+    window.run(WriteJobKind::SetIp);
+    const QMap<QString, HeldSettings> afterFirst = window.held();
+    window.run(WriteJobKind::WriteOne);
+
+    BoxCloser closer;
+    closer.keepGoing = true;
+    closer.arm();
+    QTest::keyClick(window.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(closer.questions.size(), 1);
+    QVERIFY2(closer.questions[0].contains(QStringLiteral("„Ustaw”")), qPrintable(closer.questions[0]));
+    QTRY_COMPARE(window.held(), afterFirst);
+    QTRY_VERIFY(undo->isEnabled());
+
+    QTest::keyClick(window.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(closer.questions.size(), 2);
+    QVERIFY2(closer.questions[1].contains(QStringLiteral("„Zmień IP”")), qPrintable(closer.questions[1]));
+    QTRY_COMPARE(window.held(), before);
+    QTRY_VERIFY(!undo->isEnabled());
+    QVERIFY(undo->toolTip().startsWith(QStringLiteral("Nie ma czego cofnąć")));
+    QVERIFY2(!closer.seen, qPrintable(closer.text));
+}
+
 void TstUndo::restoreAnOlderBackupFromTheList()
 {
     Window window;
@@ -251,6 +283,9 @@ void TstUndo::theListKeepsOutWhatItCannotRestore()
     QVERIFY(!(list->item(0)->flags() & Qt::ItemIsEnabled));
     QVERIFY(list->item(1)->text().endsWith(QStringLiteral(", Ustaw wszystkie, sprawdzarek: 1")));
     QCOMPARE(list->currentRow(), 1);
+    // What the chosen backup holds, checker by checker.
+    QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("backupContents"))->toPlainText(),
+             kFactorySettings + QStringLiteral(" – IP ?"));
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("noBackups"))->isHidden());
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.restoreButton()->click(); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
