@@ -343,6 +343,15 @@ QString DescribeBackup(const Backup& backup)
         .arg(backup.checkers.size());
 }
 
+QStringList DescribeCheckers(const Backup& backup)
+{
+    QStringList lines;
+    for (const CheckerState& state : backup.checkers)
+        lines << QStringLiteral("%1 – %2").arg(state.mac.isEmpty() ? QStringLiteral("MAC ?") : state.mac,
+                                               state.ip.isEmpty() ? QStringLiteral("IP ?") : state.ip);
+    return lines;
+}
+
 CheckerState ReadCheckerState(Engine& engine, const NumerIP& checker)
 {
     CheckerState state;

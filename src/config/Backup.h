@@ -94,6 +94,8 @@ QStringList BackupFiles(const QString& folder);
 void RemoveOldBackups(const QString& folder, int kept, int days, const QDateTime& now);
 // One line naming a backup for a list or a question: when, which job, how many checkers.
 QString DescribeBackup(const Backup& backup);
+// What a backup holds, a line per checker: its MAC and the address it had.
+QStringList DescribeCheckers(const Backup& backup);
 
 // What the table and the reads since the last search know of a checker; a
 // value no read gave is unread. A checker the search could not reach keeps
