@@ -103,6 +103,9 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     if (command->usesLan) {
         lan.addTo(parser);
         parser.addOption(passwordFileOption());
+        parser.addOption(QCommandLineOption(
+            QStringLiteral("reset"), QStringLiteral("Z --simulate: sklep demonstracyjny od nowa, bez zmian "
+                                                    "z poprzednich uruchomień.")));
     }
     if (command->writes)
         parser.addOption(backupDirOption());
@@ -145,6 +148,13 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     QObject simulationOwner;
     if (command->usesLan) {
         QString error;
+        // The demo shop of the command line lives on between runs, so that a
+        // job and its restore can be tried one after the other.
+        lan.keepSimulationIn(LanOptions::demoShopStatePath(), parser.isSet(QStringLiteral("reset")));
+        if (parser.isSet(QStringLiteral("reset")) && !parser.isSet(QStringLiteral("simulate"))) {
+            err << QStringLiteral("--reset działa tylko z --simulate") << Qt::endl;
+            return kExitUsage;
+        }
         if (!lan.read(parser, &error) || !lan.startSimulation(&simulationOwner, &error)) {
             err << error << Qt::endl;
             return kExitUsage;
@@ -160,6 +170,8 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     const int code = command->run(context);
     if (command->writes)
         context.reporter().tellBackup();
+    if (QString error; !lan.saveSimulation(&error))
+        context.reporter().showMessage(error);
     out.flush();
     err.flush();
     return code;

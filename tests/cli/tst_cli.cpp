@@ -2,6 +2,7 @@
 // swapped for buffers: what each command prints, what it leaves in the
 // checkers and the exit code a script sees. One case runs the real program.
 #include "../common/TestSupport.h"
+#include "app/LanOptions.h"
 #include "app/SimulatedShop.h"
 #include "cli/Cli.h"
 #include "comm/TibboProtocol.h"
@@ -324,6 +325,7 @@ private slots:
     void noJobWithoutItsBackup_data();
     void noJobWithoutItsBackup();
     void aWholeJobOnTheBuiltInShop();
+    void theDemoShopLivesOnBetweenRuns();
     void theProgram();
 };
 
@@ -2108,6 +2110,45 @@ void TstCli::theProgram()
     QCOMPARE(process.exitCode(), cli::kExitUsage);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
              QStringLiteral("Nieznane polecenie: list"));
+}
+
+// The command line's --simulate keeps its demo shop between runs, so that a
+// job and its restore can be tried one after the other; --reset starts afresh.
+void TstCli::theDemoShopLivesOnBetweenRuns()
+{
+    QFile::remove(LanOptions::demoShopStatePath());
+    QTemporaryDir dir;
+    const auto run = [&](QStringList arguments) {
+        Result r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        arguments << QStringLiteral("--simulate") << QStringLiteral("--json");
+        r.code = cli::runCli(arguments, out, err, cli::Environment{});
+        return r;
+    };
+    const auto addressOf = [&](const QStringList& options) {
+        const QList<QJsonObject> records = jsonRecords(run(QStringList{QStringLiteral("scan")} + options));
+        for (const QJsonObject& record : records) {
+            if (record["mac"].toString() == QLatin1String("2.0.0.1.0.1"))
+                return record["ip"].toString();
+        }
+        return QString();
+    };
+    const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
+    const QStringList setIp{QStringLiteral("set-ip"), QStringLiteral("2.0.0.1.0.1"),
+                            QStringLiteral("192.168.1.150")};
+    QCOMPARE(run(setIp + backupDir).code, 0);
+    const QStringList backups = config::BackupFiles(dir.path());
+    QCOMPARE(backups.size(), 1);
+    // The next run finds the checker where the last one left it, and puts it back.
+    const Result restored = run(QStringList{QStringLiteral("restore"), backups[0]} + backupDir);
+    QCOMPARE(restored.code, 0);
+    QCOMPARE(field(jsonRecords(restored), "ip"), QStringList{QStringLiteral("192.168.1.150")});
+    QCOMPARE(field(jsonRecords(restored), "outcome"), QStringList{QStringLiteral("restored")});
+
+    QCOMPARE(run(setIp + backupDir).code, 0);
+    QCOMPARE(addressOf({QStringLiteral("--reset")}), QStringLiteral("192.168.1.21"));
+    QFile::remove(LanOptions::demoShopStatePath());
 }
 
 QTEST_GUILESS_MAIN(TstCli)
