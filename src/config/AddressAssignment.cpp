@@ -74,6 +74,10 @@ void recordAnswers(Engine& engine, WriteJob& job, AssignmentOutcome& outcome)
         const QString after = QStringLiteral("IP ") + change.newIp;
         if (change.code != tibbo::kSuccess)
             job.record(change.mac, after, change.code);
+        // Out of this computer's reach the question costs a timeout per checker and tells nothing.
+        else if (LeavesThisComputersNetworks(engine.settings(), change.newIp))
+            job.record(change.mac, after,
+                       QStringLiteral("nadano, ale poza sieciami tego komputera odpowiedzi nie sprawdzono"));
         else if (AnswersAtNewAddress(engine, change.newIp))
             job.record(change.mac, after, tibbo::kSuccess);
         else

@@ -827,6 +827,21 @@ void TstCli::theJournalSaysWhatHappened()
                  QStringLiteral("\";IP 10.1.1.5;Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.5.")
                      .arg(c.mac)),
              qPrintable(lines[1]));
+
+    // Outside this computer's networks no answer can be asked for, and the journal does not claim one.
+    const CheckerConfig other = checkerAt(4);
+    QCOMPARE(shop.run({QStringLiteral("set-ip"), other.mac, kOutside, QStringLiteral("--force"),
+                       QStringLiteral("--backup-dir"), dir.path()})
+                 .code,
+             int(tibbo::kNoAnswer));
+    QVERIFY(journal.seek(0));
+    const QStringList more =
+        QString::fromUtf8(journal.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(more.size(), 3);
+    QVERIFY2(more[2].endsWith(QStringLiteral(";IP %1;nadano, ale poza sieciami tego komputera odpowiedzi nie "
+                                             "sprawdzono")
+                                  .arg(kOutside)),
+             qPrintable(more[2]));
 }
 
 void TstCli::macForms_data()
