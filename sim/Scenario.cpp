@@ -224,6 +224,42 @@ QList<CheckerConfig> parseScenario(const QByteArray& json, QString* error)
     }
 }
 
+namespace {
+QJsonObject faultsJson(const CheckerFaults& faults)
+{
+    QJsonArray rules;
+    for (const AnswerRule& rule : faults.answerRules)
+        rules.append(
+            QJsonObject{{QStringLiteral("prefixHex"), QString::fromLatin1(rule.commandPrefix.toHex())},
+                        {QStringLiteral("answerHex"), QString::fromLatin1(rule.answer.toHex())},
+                        {QStringLiteral("times"), rule.times}});
+    return QJsonObject{{QStringLiteral("silent"), faults.silent},
+                       {QStringLiteral("silentOnFrames"), faults.silentOnFrames},
+                       {QStringLiteral("answerRules"), rules},
+                       {QStringLiteral("answerDelayMs"), faults.answerDelayMs},
+                       {QStringLiteral("malformedTypeAnswer"), faults.malformedTypeAnswer}};
+}
+} // namespace
+
+QByteArray scenarioJson(const QList<CheckerConfig>& checkers)
+{
+    QJsonArray list;
+    for (const CheckerConfig& config : checkers) {
+        QJsonObject settings;
+        for (auto setting = config.settings.cbegin(); setting != config.settings.cend(); ++setting)
+            settings.insert(QString::fromLatin1(setting.key()), QString::fromLatin1(setting.value()));
+        list.append(QJsonObject{{QStringLiteral("mac"), config.mac},
+                                {QStringLiteral("ip"), config.ip},
+                                {QStringLiteral("password"), QString::fromLatin1(config.password)},
+                                {QStringLiteral("type"), QString(QLatin1Char(config.type))},
+                                {QStringLiteral("threeLineMode"), config.threeLineMode},
+                                {QStringLiteral("settingsError"), config.settingsError},
+                                {QStringLiteral("settings"), settings},
+                                {QStringLiteral("faults"), faultsJson(config.faults)}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("checkers"), list}}).toJson(QJsonDocument::Indented);
+}
+
 QList<CheckerConfig> loadScenario(const QString& path, QString* error)
 {
     QFile file(path);

@@ -12,6 +12,8 @@ namespace sim {
 // documentation). On any mistake the result is empty and *error says where.
 QList<CheckerConfig> loadScenario(const QString& path, QString* error);
 QList<CheckerConfig> parseScenario(const QByteArray& json, QString* error);
+// The JSON that parseScenario reads back as these checkers.
+QByteArray scenarioJson(const QList<CheckerConfig>& checkers);
 
 // count two-line checkers with distinct MACs at consecutive addresses.
 QList<CheckerConfig> plainShop(int count, const QString& firstAddress = QStringLiteral("127.0.0.2"));

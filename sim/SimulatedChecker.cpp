@@ -220,4 +220,20 @@ char SimulatedChecker::nextSequence()
     return static_cast<char>(m_sequence);
 }
 
+CheckerConfig SimulatedChecker::state() const
+{
+    CheckerConfig config;
+    config.mac = m_mac;
+    config.ip = m_ip;
+    config.password = m_password;
+    config.type = m_type;
+    config.threeLineMode = m_threeLineMode;
+    config.settingsError = m_settingsError;
+    config.settings = m_settings;
+    // A password written but not yet in force waits for the restart, as it does here.
+    config.settings.insert("PW", m_password);
+    config.faults = m_faults;
+    return config;
+}
+
 } // namespace sim

@@ -38,6 +38,10 @@ public:
     QString sessionOwner() const { return m_sessionOwner; }
     int restartCount() const { return m_restartCount; }
     int acknowledgementsReceived() const { return m_acknowledgements; }
+    // The password the module takes now.
+    QByteArray password() const { return m_password; }
+    // The checker as it is now, to be started again so in another run.
+    CheckerConfig state() const;
     CheckerFaults& faults() { return m_faults; }
     const CheckerFaults& faults() const { return m_faults; }
 

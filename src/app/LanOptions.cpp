@@ -6,6 +6,11 @@
 #include "platform/SystemSettings.h"
 #include "sim/Scenario.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
 #include <QCommandLineParser>
 
 namespace {
@@ -66,6 +71,24 @@ void LanOptions::addTo(QCommandLineParser& parser)
     });
 }
 
+namespace {
+// How many backups, or how many days of them, are kept: from the environment, where one is set.
+bool readBackupLimit(const char* variable, int& into, QString* error)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return true;
+    bool ok = false;
+    const int value = qEnvironmentVariable(variable).toInt(&ok);
+    if (!ok || value < 1) {
+        *error = QStringLiteral("Nieprawidłowa wartość zmiennej %1: podaj liczbę od 1 wzwyż")
+                     .arg(QString::fromLatin1(variable));
+        return false;
+    }
+    into = value;
+    return true;
+}
+} // namespace
+
 bool LanOptions::read(const QCommandLineParser& parser, QString* error)
 {
     m_simulate = parser.isSet(QString::fromLatin1(kSimulate));
@@ -93,7 +116,9 @@ bool LanOptions::read(const QCommandLineParser& parser, QString* error)
         m_settings.broadcastAddress = address;
         m_settings.broadcastOnEveryInterface = false;
     }
-    return readPort(parser, kModulePort, m_settings.modulePort, error) &&
+    return readBackupLimit("CHECKERCONF_BACKUPS_KEPT", m_settings.backupsKept, error) &&
+           readBackupLimit("CHECKERCONF_BACKUP_DAYS", m_settings.backupDaysKept, error) &&
+           readPort(parser, kModulePort, m_settings.modulePort, error) &&
            readPort(parser, kCheckerPort, m_settings.checkerPort, error) &&
            readPort(parser, kLocalPort, m_settings.localCommandPort, error) &&
            readPort(parser, kLocalCheckerPort, m_settings.localCheckerPort, error);
@@ -110,6 +135,15 @@ bool LanOptions::startSimulation(QObject* parent, QString* error)
             return false;
     } else if (m_count > 0) {
         checkers = sim::plainShop(m_count, SimulatedShop::kFirstChecker);
+    } else if (!m_statePath.isEmpty() && !m_reset && QFileInfo::exists(m_statePath)) {
+        QString why;
+        checkers = sim::loadScenario(m_statePath, &why);
+        if (checkers.isEmpty()) {
+            *error = QStringLiteral("Nie można odczytać stanu sklepu demonstracyjnego z pliku %1. Aby zacząć "
+                                    "od nowa, dodaj --reset.")
+                         .arg(QDir::toNativeSeparators(m_statePath));
+            return false;
+        }
     } else {
         checkers = sim::demoShop(SimulatedShop::kFirstChecker);
     }
@@ -118,6 +152,45 @@ bool LanOptions::startSimulation(QObject* parent, QString* error)
         return false;
     m_settings = m_shop->settings(m_settings);
     return true;
+}
+
+void LanOptions::keepSimulationIn(const QString& path, bool reset)
+{
+    m_statePath = path;
+    m_reset = reset;
+}
+
+QString LanOptions::demoShopStatePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("checkerconf/sklep-demonstracyjny.json"));
+}
+
+bool LanOptions::saveSimulation(QString* error) const
+{
+    if (!m_shop || m_statePath.isEmpty() || !m_scenario.isEmpty() || m_count > 0)
+        return true;
+    const QList<sim::CheckerConfig> state = m_shop->state();
+    // A password the technician gave a module is never written down; the
+    // demo's own, printed in its documentation, is no secret.
+    for (const sim::CheckerConfig& checker : state) {
+        if (!checker.password.isEmpty() && checker.password != sim::kDemoShopPassword) {
+            QFile::remove(m_statePath);
+            *error =
+                QStringLiteral("Stanu sklepu demonstracyjnego nie zapisano: moduł %1 ma nowe hasło, a "
+                               "hasła nie są zapisywane. Następne uruchomienie z --simulate zacznie od nowa.")
+                    .arg(checker.mac);
+            return false;
+        }
+    }
+    QDir().mkpath(QFileInfo(m_statePath).path());
+    QSaveFile file(m_statePath);
+    if (file.open(QIODevice::WriteOnly) && file.write(sim::scenarioJson(state)) >= 0 && file.flush() &&
+        file.commit())
+        return true;
+    *error = QStringLiteral("Nie można zapisać stanu sklepu demonstracyjnego w pliku %1.")
+                 .arg(QDir::toNativeSeparators(m_statePath));
+    return false;
 }
 
 std::function<std::unique_ptr<platform::SystemSettings>()> LanOptions::systemSettings() const

@@ -1,5 +1,7 @@
 #include "SimulatedShop.h"
 
+#include "sim/SimulatedChecker.h"
+
 #include "platform/InetAddress.h"
 #include "platform/SystemSettings.h"
 
@@ -68,4 +70,12 @@ EngineSettings SimulatedShop::settings(EngineSettings base)
 std::unique_ptr<platform::SystemSettings> SimulatedShop::systemSettings() const
 {
     return m_network.systemSettings();
+}
+
+QList<sim::CheckerConfig> SimulatedShop::state() const
+{
+    QList<sim::CheckerConfig> checkers;
+    for (const sim::SimulatedChecker* checker : m_lan.checkers())
+        checkers << checker->state();
+    return checkers;
 }

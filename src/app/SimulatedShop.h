@@ -41,6 +41,9 @@ public:
     // This computer's network as the local network detection sees it.
     std::unique_ptr<platform::SystemSettings> systemSettings() const;
 
+    // Every checker as it is now, to start the shop again so.
+    QList<sim::CheckerConfig> state() const;
+
     platform::MemoryNetwork& network() { return m_network; }
     sim::SimulatedLan& lan() { return m_lan; }
 

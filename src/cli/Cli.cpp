@@ -104,6 +104,9 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     if (command->usesLan) {
         lan.addTo(parser);
         parser.addOption(passwordFileOption());
+        parser.addOption(QCommandLineOption(
+            QStringLiteral("reset"), QStringLiteral("Z --simulate: sklep demonstracyjny od nowa, bez zmian "
+                                                    "z poprzednich uruchomień.")));
     }
     if (command->writes)
         parser.addOption(backupDirOption());
@@ -119,6 +122,12 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     }
     if (parser.isSet(QStringLiteral("json")) && parser.isSet(QStringLiteral("csv"))) {
         err << QStringLiteral("--json i --csv wykluczają się") << Qt::endl;
+        return kExitUsage;
+    }
+    // An empty folder would be taken for none given, and the backups would go elsewhere.
+    if (command->writes && parser.isSet(QStringLiteral("backup-dir")) &&
+        parser.value(QStringLiteral("backup-dir")).isEmpty()) {
+        err << QStringLiteral("Brak wartości opcji --backup-dir") << Qt::endl;
         return kExitUsage;
     }
     const QStringList given = parser.positionalArguments().mid(1);
@@ -140,6 +149,13 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
     QObject simulationOwner;
     if (command->usesLan) {
         QString error;
+        // The demo shop of the command line lives on between runs, so that a
+        // job and its restore can be tried one after the other.
+        lan.keepSimulationIn(LanOptions::demoShopStatePath(), parser.isSet(QStringLiteral("reset")));
+        if (parser.isSet(QStringLiteral("reset")) && !parser.isSet(QStringLiteral("simulate"))) {
+            err << QStringLiteral("--reset działa tylko z --simulate") << Qt::endl;
+            return kExitUsage;
+        }
         if (!lan.read(parser, &error) || !lan.startSimulation(&simulationOwner, &error)) {
             err << error << Qt::endl;
             return kExitUsage;
@@ -154,6 +170,10 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
             context.engine().AddModulePassword(password);
     }
     int code = command->run(context);
+    if (command->writes)
+        context.reporter().tellBackup();
+    if (QString error; !lan.saveSimulation(&error))
+        context.reporter().showMessage(error);
     // A module that refused every password given makes the run fail, whatever
     // the command did with the others: a script must notice it.
     if (code == 0 && command->usesLan && !context.reporter().terminated() &&

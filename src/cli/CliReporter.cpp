@@ -1,5 +1,7 @@
 #include "CliReporter.h"
 
+#include <QDir>
+
 void CliReporter::showMessage(const QString& text)
 {
     endProgressLine();
@@ -50,4 +52,10 @@ void CliReporter::endProgressLine()
         return;
     m_err << Qt::endl;
     m_lineOpen = false;
+}
+
+void CliReporter::tellBackup()
+{
+    if (!m_backup.isEmpty())
+        progress(QStringLiteral("Kopia ustawień: %1").arg(QDir::toNativeSeparators(m_backup)));
 }

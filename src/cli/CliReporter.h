@@ -17,6 +17,7 @@ public:
     void clearRows() override;
     void stepProgress() override;
     void checkerStarted(int number, int count, const QString& ip) override;
+    void backupWritten(const QString& path) override { m_backup = path; }
 
     // A line of progress of the command line's own.
     void progress(const QString& text);
@@ -24,10 +25,15 @@ public:
     void endProgressLine();
 
     bool terminated() const { return m_terminated; }
+    // The backup the job of this run saved; empty when it saved none.
+    const QString& backup() const { return m_backup; }
+    // Names the job's backup after the job, where progress is shown.
+    void tellBackup();
 
 private:
     QTextStream& m_err;
     bool m_progress;
     bool m_lineOpen = false;
     bool m_terminated = false;
+    QString m_backup;
 };

@@ -6,6 +6,8 @@
 #include "config/ModulePassword.h"
 #include "config/NoCheckerHint.h"
 
+#include <QDir>
+
 namespace cli {
 
 QList<QCommandLineOption> commonOptions()
@@ -181,9 +183,26 @@ QList<CheckerRecord> Context::checkers() const
     return m_engine->ScanResult();
 }
 
+QList<Column> recordColumns(const Command& command)
+{
+    if (!command.writes)
+        return command.columns;
+    return command.columns +
+           QList<Column>{{QStringLiteral("backup"), QString(),
+                          QStringLiteral("plik kopii ustawień zapisanej przed zadaniem; null, "
+                                         "gdy zadanie niczego nie wysłało")}};
+}
+
 void Context::print(const QList<Record>& records)
 {
-    printRecords(m_out, m_command.columns, records, m_format);
+    if (!m_command.writes) {
+        printRecords(m_out, m_command.columns, records, m_format);
+        return;
+    }
+    QList<Record> withBackup = records;
+    for (Record& record : withBackup)
+        record.setIfAny(QStringLiteral("backup"), QDir::toNativeSeparators(m_reporter.backup()));
+    printRecords(m_out, recordColumns(m_command), withBackup, m_format);
 }
 
 std::optional<QString> Context::oneOrAllRefusal() const

@@ -24,6 +24,11 @@ inline const QString kProgram = QStringLiteral("checkerconf-cli");
 QList<QCommandLineOption> commonOptions();
 
 class Context;
+class Command;
+
+// The columns of a command's records: its own, and for a command that writes,
+// the backup its job saved.
+QList<Column> recordColumns(const Command& command);
 
 // A positional argument, as the command's help names and describes it.
 struct Argument {

@@ -5,6 +5,7 @@
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
+#include "config/Backup.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
@@ -28,7 +29,16 @@ int configureEvery(Context& context, const std::optional<QString>& newPassword)
         QList<Record> records;
         addUntried(records, context.engine(), 0, *refusal, true);
         context.print(records);
-        return context.failure(*refusal, tibbo::kNoAnswer);
+        // The code of the first checker that stopped it, as its record says.
+        int code = tibbo::kNoAnswer;
+        for (const CheckerRecord& checker : context.checkers()) {
+            if (!checker.reached() && !checker.sharedAddress &&
+                searchCode(context.engine(), checker) != tibbo::kSuccess) {
+                code = searchCode(context.engine(), checker);
+                break;
+            }
+        }
+        return context.failure(*refusal, code);
     }
     // What is written to each checker: only what was given.
     const auto recordOf = [&](const QString& ip, const QString& mac, const Outcome& outcome) {
@@ -82,7 +92,11 @@ int configureOne(Context& context, const QString& ip, const std::optional<QStrin
     if (start == config::SingleSaveStart::AddressOnly) {
         const Outcome outcome =
             found == listed.end() ? deviceOutcome(tibbo::kNoAnswer) : searchOutcome(engine, *found);
-        return refusedWith(outcome, ip + QStringLiteral(": ") + outcome.message, tibbo::kNoAnswer);
+        // A module that denied the search's login exits as a denied write does.
+        const int code =
+            found == listed.end() || found->sharedAddress ? tibbo::kNoAnswer : searchCode(engine, *found);
+        return refusedWith(outcome, ip + QStringLiteral(": ") + outcome.message,
+                           code != tibbo::kSuccess ? code : tibbo::kNoAnswer);
     }
     // The window repairs such a module before it lets anyone configure it.
     if (start == config::SingleSaveStart::RepairFirst) {
@@ -148,7 +162,8 @@ int configureOne(Context& context, const QString& ip, const std::optional<QStrin
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();
-    if (code != tibbo::kSuccess)
+    // Without its backup nothing was sent: the job has said why.
+    if (code != tibbo::kSuccess && code != config::kBackupNotWritten)
         context.reporter().showMessage(config::kSingleSaveFailed);
     context.print({setOutcome(record, deviceOutcome(code))});
     return code;
@@ -183,8 +198,8 @@ ConfigureCommand::ConfigureCommand()
                QCommandLineOption(QStringLiteral("new-ip"), QStringLiteral("Nowy adres IP sprawdzarki."),
                                   QStringLiteral("adres")),
                QCommandLineOption(QStringLiteral("new-password-file"),
-                                  QStringLiteral("Nowe hasło modułu: pierwszy wiersz pliku, do 8 znaków; "
-                                                 "pusty wiersz zostawia hasło, jakie moduł ma."),
+                                  QStringLiteral("Nowe hasło modułu: pierwszy wiersz pliku, od 1 do 8 "
+                                                 "znaków; bez tej opcji moduł zachowuje swoje hasło."),
                                   QStringLiteral("plik")),
                forceOption(QStringLiteral("Z --new-ip: nadaje także adres spoza sieci tego komputera, choć "
                                           "sprawdzarka zniknie wtedy z jego sieci i z listy sprawdzarek.")),
@@ -224,12 +239,9 @@ int ConfigureCommand::run(Context& context) const
     if (!every && !config::IsTypedHostAddress(context.arguments()[0]))
         return context.usage(badAddress(context.arguments()[0]));
     QString passwordRefusal;
-    // An empty first line keeps each module's password as it is.
-    std::optional<QString> newPassword = context.newPassword(&passwordRefusal);
+    const std::optional<QString> newPassword = context.newPassword(&passwordRefusal);
     if (!passwordRefusal.isEmpty())
         return context.usage(passwordRefusal);
-    if (newPassword && newPassword->isEmpty())
-        newPassword.reset();
     if (const std::optional<QString> refusal =
             every ? config::GlobalSaveRefusal(context.valueOf("server"), context.valueOf("mask"),
                                               context.valueOf("router"), newPassword.has_value())

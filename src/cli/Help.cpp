@@ -17,7 +17,7 @@ QString recordsHelp(const Command& command)
                              "polecenie dotyczyło, z kluczami:")
             : QStringLiteral("Z --json: tablica JSON z jednym obiektem o kluczach:");
     QString text = wrapped(introduction) + QLatin1Char('\n');
-    for (const Column& column : command.columns)
+    for (const Column& column : recordColumns(command))
         text += labelled(QStringLiteral("  %1 ").arg(column.key.leftJustified(11)), column.description) +
                 QLatin1Char('\n');
     return text + wrapped(QStringLiteral("Z --csv: te same klucze w tej kolejności jako nagłówek, potem "
@@ -78,7 +78,10 @@ QString generalHelp(const QList<const Command*>& commands)
                                "Wyniki (outcome): %1\n"
                                "MAC: 0.36.119.10.10.20, 00:24:77:0A:0A:14 albo 00-24-77-0A-0A-14.\n"
                                "Kody wyjścia: 0 sukces; 1–5 kod błędu urządzenia przy pierwszym "
-                               "niepowodzeniu; 64 błędne użycie; 69 detect nie wykrył ustawień.\n"
+                               "niepowodzeniu, taki sam dla rekordu i polecenia (3 odmowa dostępu, 4 "
+                               "brak odpowiedzi, także pod nowym adresem); 64 błędne użycie albo "
+                               "wartość odrzucona przed wysłaniem; 69 detect nie wykrył ustawień; 73 nie "
+                               "zapisano kopii ustawień ani dziennika zmian, niczego nie wysłano.\n"
                                "Opcje i rekordy polecenia: %2 POLECENIE --help")
                     .arg(kOutcomeKeys, kProgram));
     QCommandLineParser parser;

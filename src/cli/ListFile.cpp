@@ -1,6 +1,7 @@
 #include "ListFile.h"
 
 #include "ScanCommand.h"
+#include "config/FileErrors.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -21,7 +22,7 @@ bool SaveCheckerList(const Engine& engine, const QString& path, QString* error)
             return true;
     }
     *error = QStringLiteral("Nie można zapisać listy do pliku %1: %2")
-                 .arg(QDir::toNativeSeparators(path), file.errorString());
+                 .arg(QDir::toNativeSeparators(path), config::FileErrorText(file));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
+#include "config/Backup.h"
 
 namespace cli {
 
@@ -29,7 +30,8 @@ NumberCommand::NumberCommand()
                   {QStringLiteral("ip"), QStringLiteral("Stary IP"), QStringLiteral("dotychczasowy adres")},
                   {QStringLiteral("new_ip"), QStringLiteral("Nowy IP"),
                    QStringLiteral("adres nadany; null, gdy nie próbowano")}} +
-              outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied; skipped po błędzie; "
+              outcomeColumns(QStringLiteral("ok, rejected, internal-error, denied; unchanged; not-backed-up; "
+                                            "skipped po błędzie; "
                                             "unreachable albo shared-address według wyszukiwania; "
                                             "planned z --dry-run"));
 }
@@ -57,7 +59,19 @@ int NumberCommand::run(Context& context) const
             planned.message = config::kBadStartingAddress;
         return printChanges(context, planned, true, true);
     }
-    return printChanges(context, config::NumberEveryChecker(context.engine(), start), true);
+    config::AssignmentOutcome outcome = config::NumberEveryChecker(context.engine(), start);
+    if (outcome.nothingToChange) {
+        outcome.changes = plan.changes;
+        for (config::AddressChange& change : outcome.changes)
+            change.unchanged = true;
+    }
+    // Nothing was sent: each checker's record says why.
+    if (outcome.code == config::kBackupNotWritten) {
+        outcome.changes = plan.changes;
+        for (config::AddressChange& change : outcome.changes)
+            change.code = config::kBackupNotWritten;
+    }
+    return printChanges(context, outcome, true);
 }
 
 } // namespace cli

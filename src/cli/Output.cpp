@@ -1,5 +1,7 @@
 #include "Output.h"
 
+#include "config/SpreadsheetCsv.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,18 +34,6 @@ QString printable(const QString& text)
             shown += c;
     }
     return shown;
-}
-
-QString csvField(const QString& text, QChar separator)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    const bool formula = !text.isEmpty() && formulaStarts.contains(text.front());
-    if (!formula && !text.contains(separator) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = (formula ? QStringLiteral("'") : QString()) + text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 namespace {
@@ -82,18 +72,32 @@ void printJson(QTextStream& out, const QList<Column>& columns, const QList<Recor
 }
 
 // For scripts, lines end with a bare line feed, which the shell tools split on.
-void printCsv(QTextStream& out, const QList<Column>& columns, const QList<Record>& records, QChar separator,
-              const char* lineEnd)
+void printCsv(QTextStream& out, const QList<Column>& columns, const QList<Record>& records)
 {
     QStringList keys;
     for (const Column& column : columns)
         keys << column.key;
-    out << keys.join(separator) << lineEnd;
+    out << keys.join(QLatin1Char(',')) << '\n';
     for (const Record& record : records) {
         QStringList fields;
         for (const Column& column : columns)
-            fields << csvField(csvText(record.value(column.key).machine), separator);
-        out << fields.join(separator) << lineEnd;
+            fields << config::CsvField(csvText(record.value(column.key).machine));
+        out << fields.join(QLatin1Char(',')) << '\n';
+    }
+}
+
+void printSpreadsheetCsv(QTextStream& out, const QList<Column>& columns, const QList<Record>& records)
+{
+    out << QChar(QChar::ByteOrderMark);
+    QStringList keys;
+    for (const Column& column : columns)
+        keys << column.key;
+    out << config::SpreadsheetCsvLine(keys);
+    for (const Record& record : records) {
+        QStringList fields;
+        for (const Column& column : columns)
+            fields << csvText(record.value(column.key).machine);
+        out << config::SpreadsheetCsvLine(fields);
     }
 }
 
@@ -147,11 +151,10 @@ void printRecords(QTextStream& out, const QList<Column>& columns, const QList<Re
         printJson(out, columns, records);
         return;
     case Format::Csv:
-        printCsv(out, columns, records, QLatin1Char(','), "\n");
+        printCsv(out, columns, records);
         return;
     case Format::SpreadsheetCsv:
-        out << QChar(QChar::ByteOrderMark);
-        printCsv(out, columns, records, QLatin1Char(';'), "\r\n");
+        printSpreadsheetCsv(out, columns, records);
         return;
     case Format::Table:
         break;

@@ -8,9 +8,8 @@
 
 namespace cli {
 
-// SpreadsheetCsv: CSV as a Polish spreadsheet opens it, for files people open
-// (semicolons, since the comma is the decimal separator there; a UTF-8 byte
-// order mark, without which the Polish letters come out wrong; CR LF).
+// SpreadsheetCsv: CSV as a Polish spreadsheet opens it, for files people open,
+// written as the journal of changes is (config/SpreadsheetCsv.h).
 enum class Format { Table, Json, Csv, SpreadsheetCsv };
 
 // One field of a command's records: its stable key (JSON, CSV), its heading
@@ -56,9 +55,5 @@ void printTable(QTextStream& out, const QList<QStringList>& lines);
 
 // A text as a terminal may show it: control characters as \xNN, the backslash doubled.
 QString printable(const QString& text);
-
-// A CSV cell: quoted where RFC 4180 needs it, and one that a spreadsheet would
-// run as a formula turned into text by a leading apostrophe, quoted.
-QString csvField(const QString& text, QChar separator = QLatin1Char(','));
 
 } // namespace cli

@@ -7,6 +7,8 @@
 #include "config/Backup.h"
 #include "config/MacForms.h"
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -38,6 +40,11 @@ Outcome deviceOutcome(int code)
     }
 }
 
+Outcome unchangedOutcome()
+{
+    return {QStringLiteral("unchanged"), QStringLiteral("Bez zmian: sprawdzarka ma już ten adres.")};
+}
+
 Outcome plannedOutcome()
 {
     return {QStringLiteral("planned"), QStringLiteral("Nie wysłano: --dry-run")};
@@ -50,8 +57,8 @@ const QString kOutcomeKeys = QStringLiteral(
     "sprawdzarka nie odpowiada pod nowym adresem (kod wyjścia 4); skipped: nie próbowano, bo "
     "przerwał wcześniejszy błąd lub odmowa; planned: --dry-run, niczego nie wysłano; not-detected: "
     "detect nie wykrył wartości; not-backed-up: nie zapisano kopii ustawień, niczego nie wysłano (kod "
-    "wyjścia 73); restored, unchanged, not-found: restore przywrócił, zastał bez zmian, nie znalazł "
-    "sprawdzarki.");
+    "wyjścia 73); unchanged: niczego nie wysłano, bo sprawdzarka ma już te ustawienia; restored, not-found: "
+    "restore przywrócił, nie znalazł sprawdzarki.");
 
 Record& setOutcome(Record& record, const Outcome& outcome)
 {
@@ -116,16 +123,21 @@ ValueReads valueReadsOf(const Engine& engine, const CheckerRecord& checker)
     return reads;
 }
 
+int searchCode(const Engine& engine, const CheckerRecord& checker)
+{
+    const ValueReads reads = valueReadsOf(engine, checker);
+    for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
+        if (code != tibbo::kSuccess && code != kNotAsked)
+            return code;
+    }
+    return tibbo::kSuccess;
+}
+
 Outcome searchOutcome(const Engine& engine, const CheckerRecord& checker)
 {
     if (checker.sharedAddress)
         return {QStringLiteral("shared-address"), kSharedAddress};
-    const ValueReads reads = valueReadsOf(engine, checker);
-    for (int code : {reads.server, reads.router, reads.mask, reads.type}) {
-        if (code != tibbo::kSuccess && code != kNotAsked)
-            return deviceOutcome(code);
-    }
-    return deviceOutcome(tibbo::kSuccess);
+    return deviceOutcome(searchCode(engine, checker));
 }
 
 void addUntried(QList<Record>& records, const Engine& engine, qsizetype first, const QString& message,
@@ -155,7 +167,11 @@ int printChanges(Context& context, config::AssignmentOutcome outcome, bool liste
                    outcome.code == tibbo::kSuccess ? outcome.message : kSkippedAfterFailure, false);
     // A module that took its address is silent, and so is one that never heard
     // the assignment: only a search afterwards tells them apart.
-    if (!planned && !outcome.changes.isEmpty() && !context.discover())
+    const bool anySent =
+        std::any_of(outcome.changes.begin(), outcome.changes.end(), [](const config::AddressChange& change) {
+            return !change.unchanged && change.code == tibbo::kSuccess;
+        });
+    if (!planned && anySent && !context.discover())
         return context.ended();
     const QString unanswered =
         planned ? QString() : config::UnansweredAssignments(outcome, context.engine().Devices);
@@ -164,14 +180,17 @@ int printChanges(Context& context, config::AssignmentOutcome outcome, bool liste
         Record record = checkerRecord(change.oldIp, change.mac);
         record.set(QStringLiteral("new_ip"), change.newIp);
         records << setOutcome(record, planned             ? plannedOutcome()
+                                      : change.unchanged  ? unchangedOutcome()
                                       : change.unanswered ? Outcome{QStringLiteral("unanswered"),
                                                                     tibbo::ErrorText(tibbo::kNoAnswer)}
                                                           : deviceOutcome(change.code));
     }
     context.print(records + untried);
     int code = tibbo::kSuccess;
+    if (outcome.nothingToChange)
+        context.reporter().showMessage(outcome.message);
     // A numbering that found no usable address goes back to its start, which is the user's to change.
-    if (!outcome.message.isEmpty())
+    else if (!outcome.message.isEmpty())
         code = context.failure(outcome.message, outcome.code != tibbo::kSuccess ? outcome.code : kExitUsage);
     if (!unanswered.isEmpty())
         code = context.failure(unanswered, code != tibbo::kSuccess ? code : tibbo::kNoAnswer);

@@ -28,6 +28,9 @@ Outcome deviceOutcome(int code);
 
 inline const QString kNotBackedUp = QStringLiteral("Nie zapisano kopii ustawień: niczego nie wysłano.");
 
+// A change not sent: the checker holds it already.
+Outcome unchangedOutcome();
+
 // What --dry-run reports for each change it would have made.
 Outcome plannedOutcome();
 
@@ -55,6 +58,9 @@ ValueReads valueReadsOf(const Engine& engine, const CheckerRecord& checker);
 
 // How the search went for a checker: ok, or why it is not fully known.
 Outcome searchOutcome(const Engine& engine, const CheckerRecord& checker);
+// The device code of its first failed read, 0 when none failed: what the
+// command exits with where that checker stopped it, as its record says.
+int searchCode(const Engine& engine, const CheckerRecord& checker);
 
 // The listed checkers from `first` on (counted from 0), not tried, with
 // `message`; with `needsReach`, those the search could not reach say why.

@@ -19,6 +19,12 @@ Outcome outcomeOf(const config::CheckerRestore& checker)
         return {QStringLiteral("not-found"), checker.message};
     case config::RestoreResult::Refused:
         return {QStringLiteral("refused"), checker.message};
+    case config::RestoreResult::NeedsRepair:
+        return {QStringLiteral("needs-repair"), checker.message};
+    case config::RestoreResult::SharedAddress:
+        return {QStringLiteral("shared-address"), checker.message};
+    case config::RestoreResult::Unanswered:
+        return {QStringLiteral("unanswered"), checker.message};
     case config::RestoreResult::Planned:
         return plannedOutcome();
     case config::RestoreResult::NotBackedUp:
@@ -40,20 +46,29 @@ RestoreCommand::RestoreCommand()
         "IP serwera, IP routera, maskę i tryb wyświetlania. Sprawdzarkę odnajduje po MAC, gdziekolwiek "
         "teraz jest; adres nadaje jej po MAC, resztę zapisuje z profilem modułu i uruchamia moduł "
         "ponownie. Tego, co już się zgadza, nie zapisuje, więc ponowne przywrócenie tej samej kopii "
-        "niczego nie zmienia. Adresu, którego dziś nie można nadać (np. adresu tego komputera), nie "
-        "nadaje tej sprawdzarce, a pozostałe przywraca. Przed zmianami zapisuje kopię obecnego stanu.");
+        "niczego nie wysyła i nie zostawia kopii. Każda wartość przechodzi przed wysłaniem te same "
+        "reguły co w set-ip i configure: adresu, którego dziś nie można nadać (np. adresu tego "
+        "komputera, innej sprawdzarki albo adresu, który kopia daje dwóm sprawdzarkom), błędnej maski, "
+        "serwera czy routera nie zapisuje tej sprawdzarce, a adresu spoza sieci tego komputera nie nadaje "
+        "bez --force; moduł z błędnymi ustawieniami trzeba najpierw naprawić (repair). Przez adres, "
+        "który ma także inny moduł, niczego nie zapisuje. Plik z adresem w innej postaci niż cztery liczby "
+        "dziesiętne, z tym samym MAC dwa razy albo z ponad 1000 sprawdzarek odrzuca w całości. Przed "
+        "zmianami zapisuje kopię obecnego stanu.");
     arguments = {{QStringLiteral("PLIK"), QStringLiteral("Plik kopii ustawień (.json).")}};
     leastArguments = mostArguments = 1;
     writes = true;
-    options = {dryRunOption()};
+    options = {forceOption(QStringLiteral("Nadaje także adresy spoza sieci tego komputera, choć sprawdzarka "
+                                          "zniknie wtedy z jego sieci i z listy sprawdzarek.")),
+               dryRunOption()};
     columns = macColumns() +
               QList<Column>{{QStringLiteral("ip"), QStringLiteral("Obecny IP"),
                              QStringLiteral("adres, pod którym ją znaleziono; null, gdy jej nie znaleziono")},
                             {QStringLiteral("restored_ip"), QStringLiteral("IP z kopii"),
                              QStringLiteral("adres z kopii; null, gdy kopia go nie zawiera")}} +
               outcomeColumns(QStringLiteral(
-                  "restored, unchanged, not-found, refused, not-backed-up, planned z --dry-run, "
-                  "rejected, internal-error, denied, unreachable, not-sent"));
+                  "restored, unchanged, not-found, refused, needs-repair, shared-address, unanswered, "
+                  "not-backed-up, planned z --dry-run, rejected, internal-error, denied, unreachable, "
+                  "not-sent"));
 }
 
 int RestoreCommand::run(Context& context) const
@@ -64,9 +79,11 @@ int RestoreCommand::run(Context& context) const
     if (!context.discover())
         return context.ended();
     context.reporter().progress(QStringLiteral("Przywracanie ustawień z kopii…"));
-    const config::RestoreOutcome outcome = config::RestoreFromBackup(
-        context.engine(), *read.backup,
-        context.dryRun() ? config::RestoreMode::Plan : config::RestoreMode::Restore);
+    const bool force = context.isSet("force");
+    const config::RestoreOutcome outcome =
+        config::RestoreFromBackup(context.engine(), *read.backup,
+                                  context.dryRun() ? config::RestoreMode::Plan : config::RestoreMode::Restore,
+                                  [force](const QString&) { return force; });
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace platform {
 class MemoryNetwork;
@@ -49,6 +52,16 @@ struct EngineSettings {
     // Where the backups taken before each write and the journal of changes go.
     // Empty: "checkerconf/kopie" in the user's data folder.
     QString backupFolder;
+    // After each backup, the older ones past the newest `backupsKept`, and
+    // those older than `backupDaysKept` days, are removed; the newest backup
+    // of all always stays. The environment's CHECKERCONF_BACKUPS_KEPT and
+    // CHECKERCONF_BACKUP_DAYS change them.
+    int backupsKept = 100;
+    int backupDaysKept = 180;
+    // Puts the bytes of a backup or of the journal's lines into the open file;
+    // true when every one of them went. Empty: the file's own write. Tests fail
+    // it as a full disk fails a write.
+    std::function<bool(QIODevice& file, const QByteArray& bytes)> backupWriter;
 
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.

@@ -50,22 +50,77 @@ AssignmentOutcome notBackedUp(const WriteJob& job)
     return outcome;
 }
 
+AssignmentOutcome nothingToChange(const QString& message)
+{
+    AssignmentOutcome outcome;
+    outcome.message = message;
+    outcome.nothingToChange = true;
+    return outcome;
+}
+
+// Once the modules have settled, each one given an address either answers
+// there or is journalled as silent: a module that takes an address stays
+// silent, and so does one that never heard the assignment.
+void recordAnswers(Engine& engine, WriteJob& job, AssignmentOutcome& outcome)
+{
+    if (std::none_of(outcome.changes.begin(), outcome.changes.end(), [](const AddressChange& change) {
+            return !change.unchanged && change.code == tibbo::kSuccess;
+        }))
+        return;
+    WaitForReaddressedModule(engine);
+    for (const AddressChange& change : std::as_const(outcome.changes)) {
+        if (change.unchanged)
+            continue;
+        const QString after = QStringLiteral("IP ") + change.newIp;
+        if (change.code != tibbo::kSuccess)
+            job.record(change.mac, after, change.code);
+        // Out of this computer's reach the question costs a timeout per checker and tells nothing.
+        else if (LeavesThisComputersNetworks(engine.settings(), change.newIp))
+            job.record(change.mac, after,
+                       QStringLiteral("nadano, ale poza sieciami tego komputera odpowiedzi nie sprawdzono"));
+        else if (AnswersAtNewAddress(engine, change.newIp))
+            job.record(change.mac, after, tibbo::kSuccess);
+        else
+            job.record(change.mac, after, UnansweredText(change.mac, change.newIp));
+    }
+}
+
 AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int count)
 {
     const PlannedNumbering planned = PlanNumbering(engine, start);
+    const DeviceTable devices = engine.Devices;
+    const auto alreadyThere = [&](const AddressChange& change) {
+        return AnswersAt(devices, change.mac, change.newIp);
+    };
+    // With no checker to number there is nothing to back up either.
+    if (planned.changes.isEmpty()) {
+        AssignmentOutcome outcome;
+        if (!planned.complete)
+            outcome.message = kBadStartingAddress;
+        return outcome;
+    }
+    if (planned.complete && std::all_of(planned.changes.begin(), planned.changes.end(), alreadyThere))
+        return nothingToChange(
+            QStringLiteral("Każda sprawdzarka ma już adres, który nadałoby jej numerowanie "
+                           "od %1: nie ma czego zmieniać.")
+                .arg(start));
     WriteJob job(engine, WriteJobKind::Numbering);
-    if (!job.backUp(Listed(engine.Devices)))
+    if (!job.backUp(Listed(devices)))
         return notBackedUp(job);
     AssignmentOutcome outcome;
     for (qsizetype i = 0; i < planned.changes.size(); ++i) {
-        const AddressChange& change = planned.changes[i];
+        AddressChange change = planned.changes[i];
         engine.reporter().checkerStarted(static_cast<int>(i) + 1, count, change.oldIp);
-        const bool assigned = assign(engine, outcome, change);
-        job.record(change.mac, QStringLiteral("IP ") + change.newIp, outcome.changes.back().code);
-        if (!assigned)
-            return outcome;
+        if (alreadyThere(change)) {
+            change.unchanged = true;
+            outcome.changes << change;
+            continue;
+        }
+        if (!assign(engine, outcome, change))
+            break;
     }
-    if (!planned.complete)
+    recordAnswers(engine, job, outcome);
+    if (outcome.code == tibbo::kSuccess && !planned.complete)
         outcome.message = kBadStartingAddress;
     return outcome;
 }
@@ -150,14 +205,31 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
 {
     if (const std::optional<QString> refusal = NewCheckerIpRefusal(engine, newIp, mac))
         return refused(*refusal);
-    WriteJob job(engine, WriteJobKind::SetIp);
-    if (!job.backUp(ListedWithMac(engine.Devices, mac)))
-        return notBackedUp(job);
     AssignmentOutcome outcome;
-    assign(engine, outcome, AddressChange{mac, QString(), newIp});
-    job.record(mac, QStringLiteral("IP ") + newIp, outcome.changes.back().code);
+    if (AnswersAt(engine.Devices, mac, newIp)) {
+        outcome = nothingToChange(
+            QStringLiteral("Sprawdzarka %1 ma już adres %2: nie ma czego zmieniać.").arg(mac, newIp));
+    } else {
+        WriteJob job(engine, WriteJobKind::SetIp);
+        if (!job.backUp(ListedWithMac(engine.Devices, mac)))
+            return notBackedUp(job);
+        assign(engine, outcome, AddressChange{mac, QString(), newIp});
+        recordAnswers(engine, job, outcome);
+    }
     engine.reporter().jobEnded(AssignmentSummary(outcome));
     return outcome;
+}
+
+bool AnswersAtNewAddress(Engine& engine, const QString& ip)
+{
+    QString mask;
+    const int code = engine.ReadNetmask(mask, ip, 1);
+    return code != tibbo::kNoAnswer && code != tibbo::kFrameNotSent;
+}
+
+QString UnansweredText(const QString& mac, const QString& ip)
+{
+    return QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2.").arg(mac, ip);
 }
 
 void WaitForReaddressedModule(const Engine& engine)
@@ -192,10 +264,10 @@ QString UnansweredAssignments(AssignmentOutcome& outcome, const DeviceTable& dev
 {
     QStringList lines;
     for (AddressChange& change : outcome.changes) {
-        change.unanswered = change.code == tibbo::kSuccess && !AnswersAt(devices, change.mac, change.newIp);
+        change.unanswered = !change.unchanged && change.code == tibbo::kSuccess &&
+                            !AnswersAt(devices, change.mac, change.newIp);
         if (change.unanswered)
-            lines << QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem %2.")
-                         .arg(change.mac, change.newIp);
+            lines << UnansweredText(change.mac, change.newIp);
     }
     return lines.join(QLatin1Char('\n'));
 }

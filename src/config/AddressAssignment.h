@@ -59,6 +59,8 @@ struct AddressChange {
     int code = 0; // of the assignment: 0, or the error letter's code of its last attempt
     // Assigned, yet not found at the new address by the refresh after it: a failure too.
     bool unanswered = false;
+    // It answered at that address already: nothing was sent.
+    bool unchanged = false;
 };
 
 struct AssignmentOutcome {
@@ -67,6 +69,9 @@ struct AssignmentOutcome {
     QString message;              // what the technician is shown; empty when all went well
     bool refused = false;         // the address typed was refused: nothing was sent
     int numberingCount = -1;      // a numbering: how many checkers it was to reach; -1 for one change
+    // Every checker answered at its new address already: nothing was sent or
+    // backed up, and `message` says so.
+    bool nothingToChange = false;
 };
 
 // What a numbering from `start` will do, in the order it will do it: each
@@ -84,8 +89,16 @@ PlannedNumbering PlanNumbering(const Engine& engine, const QString& start);
 std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& newIp, const QString& mac);
 
 // The address exactly as typed goes out: a module reads "010" as ten, which
-// is what the technician sees.
+// is what the technician sees. A checker listed at that address already is
+// sent nothing. The journal says whether it answered at its new address.
 AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QString& mac);
+
+// Whether a module answers at `ip` now, after the settle wait of an
+// assignment: a refusal of the login is an answer too.
+bool AnswersAtNewAddress(Engine& engine, const QString& ip);
+
+// What the technician and the journal are told of a checker that took no answer at its new address.
+QString UnansweredText(const QString& mac, const QString& ip);
 
 // Blocks, on purpose, for the engine's settle wait after one checker was
 // given a new address: the module settles on it before the refresh's echo,
@@ -93,9 +106,10 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
 // line both wait so before they search again.
 void WaitForReaddressedModule(const Engine& engine);
 
-// Every checker of the table in table order, slot 255 never. A failure stops
-// the pass where it happened; the checkers numbered before it keep their new
-// addresses, and the table keeps the old ones until the next refresh.
+// Every checker of the table in table order, slot 255 never. A checker listed
+// at its new address already is sent nothing. A failure stops the pass where
+// it happened; the checkers numbered before it keep their new addresses, and
+// the table keeps the old ones until the next refresh.
 AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start);
 
 // Whether the checker of that MAC was listed, reachable, at that address by the

@@ -1,20 +1,28 @@
 #include "Backup.h"
 
+#include "AddressRules.h"
+#include "FileErrors.h"
+#include "MacForms.h"
+#include "SpreadsheetCsv.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <set>
 
 namespace config {
 
@@ -81,7 +89,9 @@ QJsonObject stateJson(const CheckerState& state)
     return object;
 }
 
-// An address field: a dotted address, or null where it was not read.
+// An address field: four decimal numbers, or null where it was not read. The
+// platform's parser would take "192.168.1.024" as octal, .20, where a module
+// reads .24: no other form is taken, so that what is restored is what was saved.
 bool readAddress(const QJsonObject& object, const char* key, QString& into)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -92,7 +102,28 @@ bool readAddress(const QJsonObject& object, const char* key, QString& into)
     if (!value.isString())
         return false;
     into = value.toString();
-    return QHostAddress(into).protocol() == QAbstractSocket::IPv4Protocol;
+    return IsDottedQuad(into);
+}
+
+// A MAC as the modules give it, six decimal numbers; empty for a module
+// repaired by its address alone, which no search had listed.
+bool isModuleMac(const QString& mac)
+{
+    return mac.isEmpty() ||
+           (parseMac(mac) && !mac.contains(QLatin1Char(':')) && !mac.contains(QLatin1Char('-')));
+}
+
+// A text field that is one of `known`, or null (absent) where it was not read.
+bool readChoice(const QJsonObject& object, const char* key, std::initializer_list<const char*> known,
+                QString& into)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    into.clear();
+    if (value.isNull() || value.isUndefined())
+        return true;
+    into = value.toString();
+    return std::any_of(known.begin(), known.end(),
+                       [&](const char* choice) { return into == QLatin1String(choice); });
 }
 
 std::optional<CheckerState> stateOf(const QJsonValue& value)
@@ -101,19 +132,22 @@ std::optional<CheckerState> stateOf(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject object = value.toObject();
     CheckerState state;
-    // Empty for a module repaired by its address alone, which no search had listed.
     if (!object.value(QStringLiteral("mac")).isString())
         return std::nullopt;
     state.mac = object.value(QStringLiteral("mac")).toString();
-    if (!readAddress(object, "ip", state.ip) || !readAddress(object, "server", state.server) ||
-        !readAddress(object, "router", state.router) || !readAddress(object, "mask", state.mask))
+    QString type;
+    QString mode;
+    if (!isModuleMac(state.mac) || !readAddress(object, "ip", state.ip) ||
+        !readAddress(object, "server", state.server) || !readAddress(object, "router", state.router) ||
+        !readAddress(object, "mask", state.mask) ||
+        !readChoice(object, "type", {kindKey(CheckerKind::TwoLine), kindKey(CheckerKind::ModeCapable)},
+                    type) ||
+        !readChoice(object, "mode", {"3-liniowy", "2-liniowy"}, mode))
         return std::nullopt;
-    const QString type = object.value(QStringLiteral("type")).toString();
     for (CheckerKind kind : {CheckerKind::TwoLine, CheckerKind::ModeCapable}) {
         if (type == QLatin1String(kindKey(kind)))
             state.kind = kind;
     }
-    const QString mode = object.value(QStringLiteral("mode")).toString();
     if (mode == QLatin1String("3-liniowy"))
         state.threeLineMode = true;
     else if (mode == QLatin1String("2-liniowy"))
@@ -124,13 +158,6 @@ std::optional<CheckerState> stateOf(const QJsonValue& value)
 ReadBackup refused(const QString& text)
 {
     return ReadBackup{std::nullopt, text};
-}
-
-QString csvField(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString fieldText(const QString& value)
@@ -213,10 +240,22 @@ ReadBackup ParseBackup(const QByteArray& json)
     if (!backup.time.isValid() || !job || !object.value(QStringLiteral("checkers")).isArray())
         return refused(QStringLiteral("Plik kopii ustawień jest niekompletny (uszkodzony albo urwany)."));
     backup.job = *job;
-    for (const QJsonValue& value : object.value(QStringLiteral("checkers")).toArray()) {
+    const QJsonArray checkers = object.value(QStringLiteral("checkers")).toArray();
+    if (checkers.size() > kMaxBackupCheckers)
+        return refused(QStringLiteral("Plik kopii ustawień wymienia %1 sprawdzarek, a kopia może ich mieć "
+                                      "najwyżej %2 (sieć sklepu ma ich najwyżej 254).")
+                           .arg(checkers.size())
+                           .arg(kMaxBackupCheckers));
+    std::set<QString> macs;
+    for (const QJsonValue& value : checkers) {
         const std::optional<CheckerState> state = stateOf(value);
         if (!state)
-            return refused(QStringLiteral("Plik kopii ustawień zawiera błędny zapis sprawdzarki."));
+            return refused(QStringLiteral("Plik kopii ustawień zawiera błędny zapis sprawdzarki (nr %1).")
+                               .arg(backup.checkers.size() + 1));
+        // Two records of one checker would put it back twice, the second undoing the first.
+        if (!state->mac.isEmpty() && !macs.insert(state->mac).second)
+            return refused(QStringLiteral("Plik kopii ustawień wymienia sprawdzarkę o MAC %1 więcej niż raz.")
+                               .arg(state->mac));
         backup.checkers << *state;
     }
     if (backup.checkers.isEmpty())
@@ -226,11 +265,20 @@ ReadBackup ParseBackup(const QByteArray& json)
 
 ReadBackup ReadBackupFile(const QString& path)
 {
+    const auto cannotRead = [&](const QString& why) {
+        return refused(QStringLiteral("Nie można odczytać pliku kopii ustawień %1: %2.")
+                           .arg(QDir::toNativeSeparators(path), why));
+    };
+    if (const std::optional<QString> why = NotAReadableFile(path, kMaxBackupBytes))
+        return cannotRead(*why);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("Nie można odczytać pliku kopii ustawień %1: %2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString()));
-    return ParseBackup(file.readAll());
+        return cannotRead(FileErrorText(file));
+    // The size it had a moment ago is no promise: no more than the limit is read.
+    const QByteArray json = file.read(kMaxBackupBytes + 1);
+    if (json.size() > kMaxBackupBytes)
+        return cannotRead(QStringLiteral("plik jest za duży"));
+    return ParseBackup(json);
 }
 
 QString BackupFolder(const EngineSettings& settings)
@@ -258,6 +306,34 @@ QStringList BackupFiles(const QString& folder)
     return files;
 }
 
+namespace {
+// The time a backup's name gives (local time), or nothing for another name.
+std::optional<QDateTime> timeOfBackupName(const QString& name)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}-\\d{3})_([a-z-]+?)(-\\d+)?\\.json$"));
+    const QRegularExpressionMatch match = shape.match(name);
+    if (!match.hasMatch() || !JobOfSlug(match.captured(2)))
+        return std::nullopt;
+    const QDateTime time =
+        QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+} // namespace
+
+void RemoveOldBackups(const QString& folder, int kept, int days, const QDateTime& now)
+{
+    qsizetype newer = 0;
+    for (const QString& file : BackupFiles(folder)) {
+        const std::optional<QDateTime> time = timeOfBackupName(QFileInfo(file).fileName());
+        if (!time)
+            continue;
+        if (newer > 0 && (newer >= kept || time->daysTo(now) > days))
+            QFile::remove(file);
+        ++newer;
+    }
+}
+
 QString DescribeBackup(const Backup& backup)
 {
     return QStringLiteral("%1, %2, sprawdzarek: %3")
@@ -265,6 +341,15 @@ QString DescribeBackup(const Backup& backup)
                  .toString(backup.time.toLocalTime(), QStringLiteral("d.MM.yyyy HH:mm:ss")),
              JobName(backup.job))
         .arg(backup.checkers.size());
+}
+
+QStringList DescribeCheckers(const Backup& backup)
+{
+    QStringList lines;
+    for (const CheckerState& state : backup.checkers)
+        lines << QStringLiteral("%1 – %2").arg(state.mac.isEmpty() ? QStringLiteral("MAC ?") : state.mac,
+                                               state.ip.isEmpty() ? QStringLiteral("IP ?") : state.ip);
+    return lines;
 }
 
 CheckerState ReadCheckerState(Engine& engine, const NumerIP& checker)
@@ -360,6 +445,68 @@ QString StateText(const CheckerState& state)
     return text;
 }
 
+namespace {
+
+bool putBytes(QIODevice& file, const QByteArray& bytes, const EngineSettings& settings)
+{
+    if (settings.backupWriter)
+        return settings.backupWriter(file, bytes);
+    return file.write(bytes) == bytes.size();
+}
+
+// The file whole, or the reason it is not, in the technician's words. Every
+// step is checked: on a full disk the write may succeed into Qt's buffer and
+// only its flush fail.
+QString writeWhole(const QString& path, const QByteArray& bytes, const EngineSettings& settings)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return FileErrorText(file);
+    if (!putBytes(file, bytes, settings) || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = FileErrorText(file);
+        file.cancelWriting();
+        file.commit();
+        return reason;
+    }
+    if (!file.commit())
+        return FileErrorText(file);
+    return QString();
+}
+
+// What a backup file holds must be what the job will restore from: read back
+// and parsed as a restore would.
+QString readBackAs(const QString& path, const QList<CheckerState>& states)
+{
+    const ReadBackup read = ReadBackupFile(path);
+    if (!read.backup)
+        return read.refusal;
+    if (read.backup->checkers != states)
+        return QStringLiteral("kopia odczytana z dysku różni się od zapisanej");
+    return QString();
+}
+
+const QStringList kJournalHeading{QStringLiteral("czas"), QStringLiteral("zadanie"),
+                                  QStringLiteral("mac"),  QStringLiteral("przed"),
+                                  QStringLiteral("po"),   QStringLiteral("wynik")};
+
+// A journal of the program's earlier versions, comma-separated without a byte
+// order mark, keeps its lines under another name; the journal starts afresh
+// in the form a spreadsheet opens.
+void moveAsideEarlierJournal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || file.peek(3) == kUtf8ByteOrderMark)
+        return;
+    file.close();
+    const QString stem = path.chopped(4) + QStringLiteral("-przecinki");
+    QString aside = stem + QStringLiteral(".csv");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = QStringLiteral("%1-%2.csv").arg(stem).arg(n);
+    QFile::rename(path, aside);
+}
+
+} // namespace
+
 WriteJob::WriteJob(Engine& engine, WriteJobKind kind)
     : m_engine(engine), m_kind(kind), m_time(QDateTime::currentDateTimeUtc())
 {
@@ -381,26 +528,67 @@ bool WriteJob::backUp(const QList<NumerIP>& checkers)
 bool WriteJob::backUp(const QList<CheckerState>& states)
 {
     m_states = states;
-    const QString folder = BackupFolder(m_engine.settings());
-    const QString shownFolder = QDir::toNativeSeparators(folder);
+    const EngineSettings& settings = m_engine.settings();
+    const QString folder = BackupFolder(settings);
     QString reason;
     if (!QDir().mkpath(folder)) {
         reason = QStringLiteral("nie można utworzyć folderu");
     } else {
         m_path = freeBackupPath(folder, m_time, m_kind);
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(BackupJson(Backup{m_time, m_kind, states})) < 0 ||
-            !file.commit())
-            reason = file.errorString();
+        reason = writeWhole(m_path, BackupJson(Backup{m_time, m_kind, states}), settings);
+        if (reason.isEmpty())
+            reason = readBackAs(m_path, states);
     }
     if (!reason.isEmpty()) {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
         m_path.clear();
         m_failure = QStringLiteral("Nie można zapisać kopii ustawień w folderze %1 (%2). "
                                    "Nic nie zostało wysłane do sprawdzarek.")
-                        .arg(shownFolder, reason);
+                        .arg(QDir::toNativeSeparators(folder), reason);
         return false;
     }
+    // A job that could not say what it did does not start either.
+    if (!openJournal(&reason)) {
+        QFile::remove(m_path);
+        m_path.clear();
+        m_failure = QStringLiteral("Nie można zapisać dziennika zmian %1 (%2). "
+                                   "Nic nie zostało wysłane do sprawdzarek.")
+                        .arg(QDir::toNativeSeparators(JournalPath(settings)), reason);
+        return false;
+    }
+    RemoveOldBackups(folder, settings.backupsKept, settings.backupDaysKept, QDateTime::currentDateTime());
     m_engine.reporter().backupWritten(m_path);
+    return true;
+}
+
+bool WriteJob::openJournal(QString* reason)
+{
+    const QString path = JournalPath(m_engine.settings());
+    const QFileInfo info(path);
+    // Written through, a link would append the journal to whatever file it names.
+    if (info.isSymLink()) {
+        *reason = QStringLiteral("to dowiązanie symboliczne, nie plik");
+        return false;
+    }
+    if (info.exists() && !info.isFile()) {
+        *reason = QStringLiteral("to nie jest zwykły plik");
+        return false;
+    }
+    moveAsideEarlierJournal(path);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *reason = FileErrorText(*file);
+        return false;
+    }
+    if (file->size() == 0 &&
+        (!putBytes(*file, kUtf8ByteOrderMark + SpreadsheetCsvLine(kJournalHeading).toUtf8(),
+                   m_engine.settings()) ||
+         !file->flush())) {
+        *reason = FileErrorText(*file);
+        return false;
+    }
+    m_journalFile = std::move(file);
     return true;
 }
 
@@ -411,11 +599,8 @@ void WriteJob::record(const QString& mac, const QString& after, const QString& o
         if (state.mac == mac)
             before = StateText(state);
     }
-    QStringList fields;
-    for (const QString& field :
-         {m_time.toLocalTime().toString(Qt::ISODate), JobName(m_kind), mac, before, after, outcome})
-        fields << csvField(field);
-    m_journal << fields.join(QLatin1Char(','));
+    m_journal << SpreadsheetCsvLine(
+        {m_time.toLocalTime().toString(Qt::ISODate), JobName(m_kind), mac, before, after, outcome});
 }
 
 void WriteJob::record(const QString& mac, const QString& after, int code)
@@ -425,16 +610,16 @@ void WriteJob::record(const QString& mac, const QString& after, int code)
 
 void WriteJob::appendJournal()
 {
-    if (m_journal.isEmpty() || m_path.isEmpty())
+    if (m_journal.isEmpty() || !m_journalFile)
         return;
-    QFile file(JournalPath(m_engine.settings()));
-    const bool fresh = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (putBytes(*m_journalFile, m_journal.join(QString()).toUtf8(), m_engine.settings()) &&
+        m_journalFile->flush())
         return;
-    if (fresh)
-        file.write("czas,zadanie,mac,przed,po,wynik\n");
-    for (const QString& line : std::as_const(m_journal))
-        file.write(line.toUtf8() + '\n');
+    m_engine.reporter().showMessage(
+        QStringLiteral("Nie można dopisać wyników zadania „%1” do dziennika zmian %2 (%3). Kopia ustawień "
+                       "sprzed zadania: %4.")
+            .arg(JobName(m_kind), QDir::toNativeSeparators(m_journalFile->fileName()),
+                 FileErrorText(*m_journalFile), QDir::toNativeSeparators(m_path)));
 }
 
 } // namespace config

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class Engine;
+class QFile;
 struct EngineSettings;
 
 // The backup every write job keeps before it sends anything that changes a
@@ -59,10 +61,19 @@ struct Backup {
 inline const QString kBackupFormat = QStringLiteral("checkerconf-kopia-ustawien");
 inline constexpr int kBackupVersion = 1;
 
+// What a backup may hold: a shop has at most 254 checkers, and a file of
+// 1,000 reads in well under a second; anything longer is not one of ours.
+inline constexpr int kMaxBackupCheckers = 1000;
+inline constexpr qint64 kMaxBackupBytes = 4 * 1024 * 1024;
+
 QByteArray BackupJson(const Backup& backup);
 
-// The backup a file holds, or the Polish reason it is refused: not one of
-// ours, of a later version, cut short, or naming no checker.
+// The backup a file holds, or the Polish reason it is refused: not a regular
+// file of at most kMaxBackupBytes, not one of ours, of a later version, cut
+// short, naming no checker or more than kMaxBackupCheckers, a record with a
+// value in any other form than the program writes (an address not as four
+// decimal numbers, a MAC not as the modules give it, an unknown type or mode),
+// or one MAC twice. Nothing of the file is repeated in the reason.
 struct ReadBackup {
     std::optional<Backup> backup;
     QString refusal;
@@ -77,8 +88,14 @@ QString BackupFolder(const EngineSettings& settings);
 QString JournalPath(const EngineSettings& settings);
 // The backups in `folder`, newest first (their names sort by time).
 QStringList BackupFiles(const QString& folder);
+// Removes the backups in `folder` past the newest `kept`, and those older than
+// `days` days at `now`, but never the newest. Only files named as the program
+// names its backups are touched.
+void RemoveOldBackups(const QString& folder, int kept, int days, const QDateTime& now);
 // One line naming a backup for a list or a question: when, which job, how many checkers.
 QString DescribeBackup(const Backup& backup);
+// What a backup holds, a line per checker: its MAC and the address it had.
+QStringList DescribeCheckers(const Backup& backup);
 
 // What the table and the reads since the last search know of a checker; a
 // value no read gave is unread. A checker the search could not reach keeps
@@ -100,8 +117,10 @@ QList<NumerIP> ListedAt(const DeviceTable& devices, const QString& ip);
 QList<NumerIP> Listed(const DeviceTable& devices);
 
 // A job's backup and journal. The job backs up the checkers it may change
-// before its first changing datagram and goes on only when that succeeded;
-// the journal gets one line per checker recorded when the job object ends.
+// before its first changing datagram and goes on only when that succeeded:
+// the backup written whole, read back as written, and the journal open for
+// its lines. The journal gets one line per checker recorded when the job
+// object ends; a failure then is shown through the engine's reporter.
 class WriteJob {
 public:
     WriteJob(Engine& engine, WriteJobKind kind);
@@ -110,8 +129,8 @@ public:
     WriteJob& operator=(const WriteJob&) = delete;
 
     // Reads what is not known yet of these checkers and writes the backup
-    // whole. False when it could not be written: failure() says why, and the
-    // job must send nothing.
+    // whole. False when it or the journal could not be written: failure()
+    // says why, naming the folder or the journal, and the job must send nothing.
     bool backUp(const QList<NumerIP>& checkers);
     bool backUp(const QList<CheckerState>& states);
     // Why backUp failed, in the technician's words.
@@ -124,6 +143,7 @@ public:
     void record(const QString& mac, const QString& after, int code);
 
 private:
+    bool openJournal(QString* reason);
     void appendJournal();
 
     Engine& m_engine;
@@ -132,7 +152,8 @@ private:
     QList<CheckerState> m_states;
     QString m_path;
     QString m_failure;
-    QStringList m_journal;
+    QStringList m_journal; // its lines, each ended
+    std::unique_ptr<QFile> m_journalFile;
 };
 
 // A checker's settings on one line, as the journal gives them.

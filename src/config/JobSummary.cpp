@@ -68,6 +68,8 @@ QString numberingSummary(const AssignmentOutcome& outcome, int count)
 
 QString AssignmentSummary(const AssignmentOutcome& outcome)
 {
+    if (outcome.nothingToChange)
+        return outcome.message;
     return outcome.numberingCount < 0 ? addressChangeSummary(outcome)
                                       : numberingSummary(outcome, outcome.numberingCount);
 }

@@ -20,7 +20,8 @@ inline constexpr int kMaxModulePasswordLength = 8;
 std::optional<QString> ModulePasswordRefusal(const QString& password);
 
 // The password in a file: its first line, without the line's end. Nothing,
-// with `error` set (Polish, the file named), when it cannot be read.
+// with `error` set (Polish, the file named), when it is not a regular file
+// (a named pipe would block), cannot be read, or its first line is empty.
 std::optional<QString> ReadPasswordFile(const QString& path, QString* error);
 
 // The passwords in a file, one a line, without the lines' ends; empty lines

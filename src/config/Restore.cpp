@@ -3,9 +3,13 @@
 #include "AddressAssignment.h"
 #include "AddressRules.h"
 #include "ProfileWriter.h"
+#include "SaveRules.h"
 #include "SingleSave.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace config {
 
@@ -22,30 +26,12 @@ const NumerIP* listedWithMac(const DeviceTable& devices, const QString& mac)
     return found;
 }
 
-bool inBackup(const Backup& backup, const QString& mac)
+QSet<QString> macsOf(const Backup& backup)
 {
-    for (const CheckerState& state : backup.checkers) {
-        if (state.mac == mac)
-            return true;
-    }
-    return false;
-}
-
-// The checker rules of a new address, except that checkers of the backup do
-// not hold their present addresses against each other: each is going back to
-// its own, and two that shared one before share it again.
-std::optional<QString> addressRefusal(const QString& ip, const DeviceTable& devices, const Backup& backup,
-                                      const AddressesInUse& inUse)
-{
-    if (!IsAcceptableCheckerIp(ip))
-        return kBadCheckerIp;
-    if (const std::optional<QString> used = AddressInUse(ip, inUse))
-        return used;
-    for (int slot = 1; slot < kSlotCount && devices[slot].inUse(); ++slot) {
-        if (devices[slot].IP == ip && !inBackup(backup, devices[slot].MAC))
-            return QStringLiteral("Adres %1 ma inna sprawdzarka (MAC %2).").arg(ip, devices[slot].MAC);
-    }
-    return std::nullopt;
+    QSet<QString> macs;
+    for (const CheckerState& state : backup.checkers)
+        macs.insert(state.mac);
+    return macs;
 }
 
 CheckerState stateOfMac(const QList<CheckerState>& states, const QString& mac)
@@ -93,13 +79,87 @@ int firstFailure(const QList<CheckerRestore>& checkers)
 
 } // namespace
 
-RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMode mode)
+namespace {
+
+// What a restore will do to one checker of the backup, decided before anything is sent.
+struct Step {
+    bool move = false;    // its address by its MAC
+    bool profile = false; // its server, router, mask or mode, at its address
+};
+
+// The other addresses the file gives, each with how many checkers it gives it to.
+QHash<QString, int> addressesGiven(const QList<CheckerRestore>& checkers)
+{
+    QHash<QString, int> given;
+    for (const CheckerRestore& checker : checkers) {
+        if (!checker.restoredIp.isEmpty())
+            ++given[checker.restoredIp];
+    }
+    return given;
+}
+
+// The rules every new address passes, in the command line's and the dialogs'
+// order; checkers of the backup do not hold their present addresses against
+// each other, since each is going back to its own.
+std::optional<QString> addressRefusal(const CheckerRestore& checker, const DeviceTable& devices,
+                                      const QSet<QString>& backupMacs, const AddressesInUse& inUse,
+                                      const QHash<QString, int>& given, const EngineSettings& settings,
+                                      const AllowOutsideNetworks& allowOutside)
+{
+    const QString& ip = checker.restoredIp;
+    if (!IsAcceptableCheckerIp(ip))
+        return kBadCheckerIp;
+    if (const std::optional<QString> used = AddressInUse(ip, inUse))
+        return used;
+    for (int slot = 1; slot < kSlotCount && devices[slot].inUse(); ++slot) {
+        if (devices[slot].IP == ip && !backupMacs.contains(devices[slot].MAC))
+            return QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(ip, devices[slot].MAC);
+    }
+    if (given.value(ip) > 1)
+        return QStringLiteral("Adres %1 ma w kopii więcej niż jedna sprawdzarka.").arg(ip);
+    if (const std::optional<QString> leaves = LeavesThisComputersNetworks(settings, ip)) {
+        if (!allowOutside || !allowOutside(*leaves))
+            return leaves;
+    }
+    return std::nullopt;
+}
+
+// The save rules for what would be written: a mask with its ones contiguous,
+// a server and a router that name one host; or the value of one never set.
+std::optional<QString> profileRefusal(const CheckerState& saved, const CheckerState& now)
+{
+    const auto judged = [](const QString& saved, const QString& now) {
+        return differs(saved, now) && saved != kNotSetAddress ? std::optional(saved) : std::nullopt;
+    };
+    return TypedAddressesRefusal(std::nullopt, judged(saved.mask, now.mask), judged(saved.router, now.router),
+                                 judged(saved.server, now.server));
+}
+
+// Why nothing may be written to the checker of `mac` where it is: another
+// listed module is at the same address, and a datagram to it would reach both.
+std::optional<QString> sharedAddress(const QHash<QString, QString>& where, const QString& mac)
+{
+    const QString ip = where.value(mac);
+    for (auto other = where.cbegin(); other != where.cend(); ++other) {
+        if (other.key() != mac && other.value() == ip)
+            return QStringLiteral(
+                       "Adres %1 ma także moduł o MAC %2: przez wspólny adres niczego nie zapisano.")
+                .arg(ip, other.key());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMode mode,
+                                 const AllowOutsideNetworks& allowOutside)
 {
     const bool plan = mode == RestoreMode::Plan;
     // A copy: a refresh started during the restore's waits refills the table.
     const DeviceTable devices = engine.Devices;
     RestoreOutcome outcome;
     QList<NumerIP> found;
+    QList<qsizetype> foundAt; // each found checker's place in the outcome
     for (const CheckerState& saved : backup.checkers) {
         CheckerRestore checker;
         checker.mac = saved.mac;
@@ -107,6 +167,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
         if (const NumerIP* listed = saved.mac.isEmpty() ? nullptr : listedWithMac(devices, saved.mac)) {
             checker.foundIp = listed->IP;
             found << *listed;
+            foundAt << outcome.checkers.size();
         } else {
             fail(checker, RestoreResult::NotFound, tibbo::kNoAnswer,
                  QStringLiteral("Nie znaleziono sprawdzarki o MAC %1.").arg(saved.mac));
@@ -121,72 +182,143 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
             withMasks << checker;
     }
     ReadUnknownMasks(engine, withMasks);
-    WriteJob job(engine, WriteJobKind::Restore);
     QList<CheckerState> states;
+    for (const NumerIP& checker : found)
+        states << ReadCheckerState(engine, checker);
+
+    // Every rule is applied before the first datagram, as the commands apply them.
+    const AddressesInUse inUse = AddressesInUseOf(engine.settings(), devices);
+    const QHash<QString, int> given = addressesGiven(outcome.checkers);
+    const QSet<QString> backupMacs = macsOf(backup);
+    QList<Step> steps(outcome.checkers.size());
+    QList<NumerIP> toBackUp;
+    for (qsizetype n = 0; n < found.size(); ++n) {
+        const qsizetype i = foundAt[n];
+        CheckerRestore& checker = outcome.checkers[i];
+        const CheckerState& saved = backup.checkers[i];
+        Step step{!checker.restoredIp.isEmpty() && checker.restoredIp != checker.foundIp,
+                  profileDiffers(saved, states[n])};
+        if (!step.move && !step.profile)
+            continue;
+        std::optional<QString> refusal;
+        // Its address is given by its MAC, as set-ip gives it; its profile is not written.
+        if (step.profile && HowToStartSingleSave(found[n]) == SingleSaveStart::RepairFirst) {
+            fail(checker, RestoreResult::NeedsRepair, tibbo::kInternalError,
+                 QStringLiteral("Ustawienia modułu są oznaczone jako błędne: najpierw napraw moduł, potem "
+                                "przywróć kopię."));
+            continue;
+        }
+        if (step.move)
+            refusal =
+                addressRefusal(checker, devices, backupMacs, inUse, given, engine.settings(), allowOutside);
+        if (!refusal && step.profile)
+            refusal = profileRefusal(saved, states[n]);
+        if (refusal) {
+            fail(checker, RestoreResult::Refused, kBackupRefusedAddress,
+                 step.move ? QStringLiteral("%1: %2").arg(checker.restoredIp, *refusal) : *refusal);
+            continue;
+        }
+        steps[i] = step;
+        toBackUp << found[n];
+    }
+
+    // Where every listed module will be once the planned moves are made: a
+    // profile is written only where its module will be alone.
+    QHash<QString, QString> where;
+    for (const NumerIP& listed : Listed(devices))
+        where.insert(listed.MAC, listed.IP);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps[i].move)
+            where.insert(outcome.checkers[i].mac, outcome.checkers[i].restoredIp);
+    }
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        CheckerRestore& checker = outcome.checkers[i];
+        if (!steps[i].profile)
+            continue;
+        if (const std::optional<QString> text = sharedAddress(where, checker.mac)) {
+            fail(checker, RestoreResult::SharedAddress, kBackupRefusedAddress, *text);
+            steps[i] = Step{};
+            toBackUp.removeIf([&](const NumerIP& listed) { return listed.MAC == checker.mac; });
+        }
+    }
+
+    // Nothing to change sends nothing and leaves no backup: the last job stays the one to undo.
+    if (toBackUp.isEmpty()) {
+        outcome.code = firstFailure(outcome.checkers);
+        if (!plan)
+            engine.reporter().jobEnded(RestoreSummary(outcome));
+        return outcome;
+    }
     if (plan) {
-        for (const NumerIP& checker : found)
-            states << ReadCheckerState(engine, checker);
-    } else if (!found.isEmpty() && !job.backUp(found)) {
-        for (CheckerRestore& checker : outcome.checkers) {
-            if (checker.result != RestoreResult::NotFound)
-                fail(checker, RestoreResult::NotBackedUp, kBackupNotWritten, job.failure());
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            if (steps[i].move || steps[i].profile)
+                outcome.checkers[i].result = RestoreResult::Planned;
+        }
+        outcome.code = firstFailure(outcome.checkers);
+        return outcome;
+    }
+    WriteJob job(engine, WriteJobKind::Restore);
+    if (!job.backUp(toBackUp)) {
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            if (steps[i].move || steps[i].profile)
+                fail(outcome.checkers[i], RestoreResult::NotBackedUp, kBackupNotWritten, job.failure());
         }
         outcome.code = kBackupNotWritten;
+        engine.reporter().showMessage(job.failure());
         engine.reporter().jobEnded(RestoreSummary(outcome));
         return outcome;
     }
     outcome.backupPath = job.backupPath();
-    if (!plan)
-        states = job.states();
 
+    // Where every listed module is, as the restore moves them.
+    where.clear();
+    for (const NumerIP& listed : Listed(devices))
+        where.insert(listed.MAC, listed.IP);
     // Every address first, then every profile: a numbering may have given one
     // checker the address another is to get back, and a profile written to an
-    // address two modules share for a moment would reach the wrong one.
-    const AddressesInUse inUse = AddressesInUseOf(engine.settings(), devices);
-    QList<bool> moved(outcome.checkers.size(), false);
+    // address two modules share would reach the wrong one too.
+    bool anyMoved = false;
     for (qsizetype i = 0; i < outcome.checkers.size(); ++i) {
         CheckerRestore& checker = outcome.checkers[i];
-        if (checker.result == RestoreResult::NotFound || checker.restoredIp.isEmpty() ||
-            checker.restoredIp == checker.foundIp)
+        if (!steps[i].move)
             continue;
-        if (const std::optional<QString> refusal =
-                addressRefusal(checker.restoredIp, devices, backup, inUse)) {
-            fail(checker, RestoreResult::Refused, kBackupRefusedAddress,
-                 QStringLiteral("%1: %2").arg(checker.restoredIp, *refusal));
-            job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, checker.message);
-            continue;
-        }
-        if (plan) {
-            moved[i] = true;
-            continue;
-        }
         const int code = engine.AssignIpByMac(checker.restoredIp, checker.mac, kAssignRepeats);
-        job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, code);
-        if (code != tibbo::kSuccess)
+        if (code != tibbo::kSuccess) {
+            job.record(checker.mac, QStringLiteral("IP ") + checker.restoredIp, code);
             fail(checker, RestoreResult::Failed, code, tibbo::ErrorText(code));
-        else
-            moved[i] = true;
+            continue;
+        }
+        where.insert(checker.mac, checker.restoredIp);
+        anyMoved = true;
     }
-    if (moved.contains(true) && !plan)
+    if (anyMoved)
         WaitForReaddressedModule(engine);
 
-    // A checker still "unchanged" here was found, and neither refused nor failed.
     for (qsizetype i = 0; i < outcome.checkers.size(); ++i) {
         CheckerRestore& checker = outcome.checkers[i];
-        if (checker.result != RestoreResult::Unchanged)
+        if (checker.result != RestoreResult::Unchanged || (!steps[i].move && !steps[i].profile))
             continue;
         const CheckerState& saved = backup.checkers[i];
-        const CheckerState now = stateOfMac(states, checker.mac);
-        const bool differs = profileDiffers(saved, now);
-        if (plan && (differs || moved[i])) {
-            checker.result = RestoreResult::Planned;
+        const QString ip = where.value(checker.mac);
+        const bool moved = steps[i].move;
+        // A move that failed may have left another module where this one is.
+        if (const std::optional<QString> text = sharedAddress(where, checker.mac)) {
+            job.record(checker.mac, moved ? QStringLiteral("IP ") + ip : StateText(saved), *text);
+            fail(checker, RestoreResult::SharedAddress, kBackupRefusedAddress, *text);
             continue;
         }
-        if (!differs) {
-            checker.result = moved[i] ? RestoreResult::Restored : RestoreResult::Unchanged;
+        if (!steps[i].profile) {
+            // Given its address, and nothing else to write: it must answer there.
+            const int code = AnswersAtNewAddress(engine, ip) ? tibbo::kSuccess : tibbo::kNoAnswer;
+            job.record(checker.mac, QStringLiteral("IP ") + ip,
+                       code == tibbo::kSuccess ? QStringLiteral("wykonano")
+                                               : UnansweredText(checker.mac, ip));
+            if (code != tibbo::kSuccess)
+                fail(checker, RestoreResult::Unanswered, code, UnansweredText(checker.mac, ip));
+            else
+                checker.result = RestoreResult::Restored;
             continue;
         }
-        const QString ip = moved[i] ? checker.restoredIp : checker.foundIp;
         engine.reporter().checkerStarted(static_cast<int>(i) + 1, static_cast<int>(outcome.checkers.size()),
                                          ip);
         const bool withMode = modeToRestore(saved);
@@ -202,8 +334,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
             checker.result = RestoreResult::Restored;
     }
     outcome.code = firstFailure(outcome.checkers);
-    if (!plan)
-        engine.reporter().jobEnded(RestoreSummary(outcome));
+    engine.reporter().jobEnded(RestoreSummary(outcome));
     return outcome;
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Engine;
 
 // Putting the checkers of a backup back as they were, for the window and the
@@ -15,13 +17,16 @@ class Engine;
 namespace config {
 
 enum class RestoreResult {
-    Restored,    // something was put back
-    Unchanged,   // everything already matched
-    NotFound,    // no listed checker has its MAC
-    Refused,     // its address is one no checker may have now; nothing was sent to it
-    Failed,      // a command failed: `code`
-    NotBackedUp, // the restore's own backup could not be written; nothing was sent
-    Planned,     // a plan only: something would be put back
+    Restored,  // something was put back
+    Unchanged, // everything already matched
+    NotFound,  // no listed checker has its MAC
+    Refused, // a value no checker may have now (an address in use, a broken mask...); nothing was sent to it
+    NeedsRepair,   // its module's settings are marked erroneous; nothing was sent to it
+    SharedAddress, // another module answers at its address: nothing was written through it
+    Unanswered,    // given its address, it did not answer there
+    Failed,        // a command failed: `code`
+    NotBackedUp,   // the restore's own backup could not be written; nothing was sent
+    Planned,       // a plan only: something would be put back
 };
 
 enum class RestoreMode { Restore, Plan };
@@ -41,12 +46,23 @@ struct RestoreOutcome {
     int code = 0;                   // the first failure's code, or 0
 };
 
-// Works on the table of the last search, which the caller runs first. The
-// restore is a write job: it backs up what it may change before it sends, and
-// writes the journal. A plan reads the masks it compares, as a restore does,
-// and then sends and saves nothing: each checker that would be changed is Planned.
+// Asked once for each address outside every network of this computer, with
+// the warning that goes with it: true gives the address all the same. Empty: refused.
+using AllowOutsideNetworks = std::function<bool(const QString& warning)>;
+
+// Works on the table of the last search, which the caller runs first. Before
+// anything is sent, every value to be written passes the rules the dialogs
+// and the commands apply (the address rules and those of addresses in use,
+// this computer's networks, the save's rules for masks, servers and routers);
+// a module marked erroneous needs its repair first. Nothing is written
+// through an address another listed module shares. The restore is a write
+// job: it backs up what it will change before it sends, and writes the
+// journal; when nothing is to change it sends nothing and keeps no backup.
+// A plan reads the masks it compares, as a restore does, and then sends and
+// saves nothing: each checker that would be changed is Planned.
 RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup,
-                                 RestoreMode mode = RestoreMode::Restore);
+                                 RestoreMode mode = RestoreMode::Restore,
+                                 const AllowOutsideNetworks& allowOutside = {});
 
 // The one-line end of a restore, for the status line and the command line.
 QString RestoreSummary(const RestoreOutcome& outcome);

@@ -29,11 +29,12 @@ std::optional<QString> firstRefusal(std::initializer_list<AddressCheck> checks)
 } // namespace
 
 // The parser returns all ones for a text it rejects, so neither a broadcast nor
-// a zero address passes, whatever way it was typed.
+// a zero address passes, whatever way it was typed. A multicast or reserved
+// address (224 and up) names no one host.
 bool IsUsableAddress(const QString& text)
 {
     const std::uint32_t value = AddressValue(text);
-    return value != 0 && value != platform::kAddressNone;
+    return value != 0 && value != platform::kAddressNone && platform::octet(value, 0) < 224;
 }
 
 std::optional<QString> SingleSaveRefusal(const QString& ip, const QString& mask, const QString& router,

@@ -12,9 +12,13 @@
 namespace config {
 
 // An address text the save takes: one the parser reads, whole, as neither 0
-// nor all ones. Weaker than the checker rule on purpose: a server or router
-// may be any host. A mask must also have its ones contiguous.
+// nor all ones, nor multicast or reserved. Weaker than the checker rule on
+// purpose: a server or router may be any host. A mask must also have its ones contiguous.
 bool IsUsableAddress(const QString& text);
+
+// The modules' own value of an address or mask that was never set. No save
+// writes it; a restore puts it back where a backup holds it, as the module had it.
+inline const QString kNotSetAddress = QStringLiteral("0.0.0.0");
 
 // An address given as text, as on the command line, where no address field
 // shows how a short or octal form was read: four decimal numbers naming one

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
-}
+constexpr int kContentsRole = Qt::UserRole + 1;
+} // namespace
 
 BackupListDialog::BackupListDialog(const QString& folder, QWidget* parent) : QDialog(parent)
 {
@@ -28,6 +30,16 @@ BackupListDialog::BackupListDialog(const QString& folder, QWidget* parent) : QDi
     m_list->setMinimumWidth(m_list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60);
     label->setBuddy(m_list);
     layout->addWidget(m_list);
+    // What the chosen backup holds: which checkers it would put back, and where.
+    auto* contentsLabel = new QLabel(QStringLiteral("&Sprawdzarki w kopii (MAC – adres IP):"), this);
+    layout->addWidget(contentsLabel);
+    m_contents = new QPlainTextEdit(this);
+    m_contents->setObjectName(QStringLiteral("backupContents"));
+    m_contents->setAccessibleName(QStringLiteral("Sprawdzarki w kopii"));
+    m_contents->setReadOnly(true);
+    m_contents->setMaximumHeight(m_contents->fontMetrics().lineSpacing() * 7);
+    contentsLabel->setBuddy(m_contents);
+    layout->addWidget(m_contents);
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("noBackups"));
     m_empty->setWordWrap(true);
@@ -41,6 +53,7 @@ BackupListDialog::BackupListDialog(const QString& folder, QWidget* parent) : QDi
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         m_restore->setEnabled(item && (item->flags() & Qt::ItemIsEnabled));
+        m_contents->setPlainText(item ? item->data(kContentsRole).toString() : QString());
     });
     layout->addWidget(buttons);
     fill(folder);
@@ -55,6 +68,8 @@ void BackupListDialog::fill(const QString& folder)
                                                      : name + QStringLiteral(": ") + read.refusal,
                                          m_list);
         item->setData(kPathRole, path);
+        if (read.backup)
+            item->setData(kContentsRole, config::DescribeCheckers(*read.backup).join(QLatin1Char('\n')));
         item->setToolTip(QDir::toNativeSeparators(path));
         if (!read.backup)
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));

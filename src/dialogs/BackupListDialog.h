@@ -5,6 +5,7 @@
 
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 
 // "Przywróć z kopii": the backups of the backup folder, newest first, each
@@ -28,6 +29,7 @@ private:
     void fill(const QString& folder);
 
     QListWidget* m_list;
+    QPlainTextEdit* m_contents;
     QLabel* m_empty;
     QPushButton* m_restore;
     QString m_chosen;

@@ -16,8 +16,8 @@
 namespace {
 
 const QString kNothingToUndo =
-    QStringLiteral("Nie ma czego cofnąć: w tym uruchomieniu programu nie zmieniono jeszcze ustawień żadnej "
-                   "sprawdzarki. Starsze zmiany: „Przywróć z kopii…”.");
+    QStringLiteral("Nie ma czego cofnąć: w tym uruchomieniu programu nie zmieniono ustawień żadnej "
+                   "sprawdzarki albo cofnięto już każdą zmianę. Starsze zmiany: „Przywróć z kopii…”.");
 
 QString restoreQuestion(const config::Backup& backup)
 {
@@ -50,21 +50,38 @@ UndoCommands::UndoCommands(TForm1& window, QMenu* tools) : QObject(&window), m_w
 
 void UndoCommands::noteBackup(const QString& path)
 {
-    m_lastBackup = path;
     const QString name = QFileInfo(path).fileName();
     m_window.statusLine()->showBackup(QStringLiteral("Kopia ustawień: %1").arg(name),
                                       QDir::toNativeSeparators(path));
-    m_undo->setEnabled(true);
-    m_undo->setToolTip(QStringLiteral("Przywraca ustawienia z kopii %1.").arg(name));
+    if (!m_undoing)
+        m_jobBackups << path;
+    offerUndo();
+}
+
+void UndoCommands::offerUndo()
+{
+    // A backup removed meanwhile (the folder keeps only so many) can no longer be put back.
+    while (!m_jobBackups.isEmpty() && !QFileInfo::exists(m_jobBackups.last()))
+        m_jobBackups.removeLast();
+    m_undo->setEnabled(!m_jobBackups.isEmpty());
+    m_undo->setToolTip(m_jobBackups.isEmpty() ? kNothingToUndo
+                                              : QStringLiteral("Przywraca ustawienia z kopii %1.")
+                                                    .arg(QFileInfo(m_jobBackups.last()).fileName()));
 }
 
 void UndoCommands::undoLastChanges()
 {
-    if (m_lastBackup.isEmpty()) {
+    offerUndo();
+    if (m_jobBackups.isEmpty()) {
         m_window.reporter().showCommandMessage(kNothingToUndo);
         return;
     }
-    restoreFrom(m_lastBackup);
+    m_undoing = true;
+    const bool restored = restoreFrom(m_jobBackups.last());
+    m_undoing = false;
+    if (restored)
+        m_jobBackups.removeLast();
+    offerUndo();
 }
 
 void UndoCommands::restoreFromBackup()
@@ -76,30 +93,40 @@ void UndoCommands::restoreFromBackup()
     restoreFrom(dialog.chosenFile());
 }
 
-void UndoCommands::restoreFrom(const QString& path)
+bool UndoCommands::askYesNo(const QString& text)
+{
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Przywracanie ustawień"), text,
+                         QMessageBox::Yes | QMessageBox::No, &m_window);
+    question.setDefaultButton(QMessageBox::No);
+    question.setWindowModality(Qt::ApplicationModal);
+    TForm1::markTaskModal(&question);
+    return question.exec() == QMessageBox::Yes;
+}
+
+bool UndoCommands::restoreFrom(const QString& path)
 {
     const config::ReadBackup read = config::ReadBackupFile(path);
     if (!read.backup) {
         m_window.reporter().showCommandMessage(read.refusal);
-        return;
+        return false;
     }
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Przywracanie ustawień"),
-                         restoreQuestion(*read.backup), QMessageBox::Yes | QMessageBox::No, &m_window);
-    question.setDefaultButton(QMessageBox::No);
-    question.setWindowModality(Qt::ApplicationModal);
-    TForm1::markTaskModal(&question);
-    if (question.exec() != QMessageBox::Yes)
-        return;
+    if (!askYesNo(restoreQuestion(*read.backup)))
+        return false;
     // Found where each checker is now, not where the list last saw it.
     m_window.bPobierzIPClick();
-    const config::RestoreOutcome outcome = config::RestoreFromBackup(m_window.engine(), *read.backup);
+    const config::RestoreOutcome outcome = config::RestoreFromBackup(
+        m_window.engine(), *read.backup, config::RestoreMode::Restore, [this](const QString& warning) {
+            return askYesNo(warning + QStringLiteral("\n\nNadać mimo to ten adres?"));
+        });
     QStringList problems;
     for (const config::CheckerRestore& checker : outcome.checkers) {
-        if (!checker.message.isEmpty())
+        // The restore's own box named the folder it could not back up into.
+        if (!checker.message.isEmpty() && checker.result != config::RestoreResult::NotBackedUp)
             problems << QStringLiteral("%1: %2").arg(checker.mac, checker.message);
     }
     if (problems.isEmpty())
         m_window.bPobierzIPClick();
     else
         m_window.reporter().showCommandMessage(problems.join(QLatin1Char('\n')));
+    return true;
 }

@@ -16,20 +16,29 @@ class UndoCommands : public QObject {
 public:
     UndoCommands(TForm1& window, QMenu* tools);
 
-    // A job saved its backup to `path`: the one the undo puts back from now on.
+    // A job saved its backup to `path`: the one the undo puts back next. The
+    // backup of an undo's own restore is named, but not undone in turn: the
+    // next undo goes back to the job before.
     void noteBackup(const QString& path);
 
     void undoLastChanges();
     void restoreFromBackup();
-    // Asks, then restores `path` on a fresh list and refreshes it again.
-    void restoreFrom(const QString& path);
+    // Asks, then restores `path` on a fresh list and refreshes it again; false
+    // when the technician said "Nie" or the file could not be read.
+    bool restoreFrom(const QString& path);
 
     QAction* undoAction() const { return m_undo; }
     QAction* restoreAction() const { return m_restore; }
 
 private:
+    // A question of the restore's, "Nie" by default.
+    bool askYesNo(const QString& text);
+
     TForm1& m_window;
     QAction* m_undo;
     QAction* m_restore;
-    QString m_lastBackup;
+    void offerUndo();
+
+    QStringList m_jobBackups; // of this run's jobs, the last one last
+    bool m_undoing = false;
 };

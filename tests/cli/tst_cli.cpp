@@ -2,6 +2,7 @@
 // swapped for buffers: what each command prints, what it leaves in the
 // checkers and the exit code a script sees. One case runs the real program.
 #include "../common/TestSupport.h"
+#include "app/LanOptions.h"
 #include "app/SimulatedShop.h"
 #include "cli/Cli.h"
 #include "comm/TibboProtocol.h"
@@ -273,6 +274,9 @@ private slots:
     void help();
     void setIp_data();
     void setIp();
+    void setIpSendsOnlyAChange_data();
+    void setIpSendsOnlyAChange();
+    void theJournalSaysWhatHappened();
     void macForms_data();
     void macForms();
     void addressesOutsideThisComputersNetworks_data();
@@ -298,6 +302,8 @@ private slots:
     void oneCheckerRefusals_data();
     void oneCheckerRefusals();
     void configureOneFailure();
+    void aDeniedLoginExitsAlike_data();
+    void aDeniedLoginExitsAlike();
     void dryRunSendsNothing_data();
     void dryRunSendsNothing();
     void repair_data();
@@ -319,6 +325,7 @@ private slots:
     void noJobWithoutItsBackup_data();
     void noJobWithoutItsBackup();
     void aWholeJobOnTheBuiltInShop();
+    void theDemoShopLivesOnBetweenRuns();
     void theProgram();
 };
 
@@ -545,6 +552,8 @@ void TstCli::badUsageSendsNothing_data()
     QTest::newRow("unknown short option") << QStringList{"scan", "-x"} << "Nieznana opcja: -x";
     QTest::newRow("option without its value")
         << QStringList{"configure", "127.0.0.3", "--server"} << "Brak wartości opcji --server";
+    QTest::newRow("an empty backup folder")
+        << QStringList{"number", "10.1.1.1", "--backup-dir", ""} << "Brak wartości opcji --backup-dir";
     QTest::newRow("value to a flag") << QStringList{"scan", "--json=yes"}
                                      << "Opcja --json nie przyjmuje wartości";
     const QString macForms =
@@ -702,23 +711,27 @@ void TstCli::setIp_data()
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QString>("mac"); // the one named on the command line
     QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("force");
     const QString mac = checkerAt(3).mac;
     const QByteArray assignment = "A" + mac.toLatin1();
     // A checker moved off loopback cannot answer from there: the search after
     // the assignment does not find it, and the technician is told so.
     const QString notFound = QStringLiteral("Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.5.");
     const QString noAnswer = tibbo::ErrorText(tibbo::kNoAnswer);
-    QTest::newRow("taken") << QList<AnswerRule>{} << 4 << notFound.arg(mac) << true << mac << noAnswer;
-    QTest::newRow("refused once, then taken")
-        << QList<AnswerRule>{{assignment, "C", 1}} << 4 << notFound.arg(mac) << true << mac << noAnswer;
-    QTest::newRow("refused every time") << QList<AnswerRule>{{assignment, "C", -1}} << 1
-                                        << tibbo::ErrorText(1) << false << mac << tibbo::ErrorText(1);
+    QTest::newRow("taken") << QList<AnswerRule>{} << 4 << notFound.arg(mac) << true << mac << noAnswer
+                           << false;
+    QTest::newRow("refused once, then taken") << QList<AnswerRule>{{assignment, "C", 1}} << 4
+                                              << notFound.arg(mac) << true << mac << noAnswer << false;
+    QTest::newRow("refused every time")
+        << QList<AnswerRule>{{assignment, "C", -1}} << 1 << tibbo::ErrorText(1) << false << mac
+        << tibbo::ErrorText(1) << false;
     QTest::newRow("denied every time")
-        << QList<AnswerRule>{{assignment, "D", -1}} << 3 << kDenied << false << mac << kDenied;
-    // Silence is what a module that took its address gives, and what no module at all gives.
+        << QList<AnswerRule>{{assignment, "D", -1}} << 3 << kDenied << false << mac << kDenied << false;
+    // Silence is what a module that took its address gives, and what no module
+    // at all gives: a MAC the search did not find takes --force.
     const QString nobody = QStringLiteral("0.36.119.40.17.99");
-    QTest::newRow("no checker has the MAC")
-        << QList<AnswerRule>{} << 4 << notFound.arg(nobody) << false << nobody << noAnswer;
+    QTest::newRow("no checker has the MAC, --force")
+        << QList<AnswerRule>{} << 4 << notFound.arg(nobody) << false << nobody << noAnswer << true;
 }
 
 void TstCli::setIp()
@@ -729,9 +742,13 @@ void TstCli::setIp()
     QFETCH(bool, moved);
     QFETCH(QString, mac);
     QFETCH(QString, result);
+    QFETCH(bool, force);
     const CheckerConfig c = withRules(checkerAt(3), rules);
     Shop shop({c, checkerAt(4)}, kSilenceMs);
-    const Result r = shop.run({QStringLiteral("set-ip"), mac, QStringLiteral("10.1.1.5")});
+    QStringList arguments{QStringLiteral("set-ip"), mac, QStringLiteral("10.1.1.5")};
+    if (force)
+        arguments << QStringLiteral("--force");
+    const Result r = shop.run(arguments);
     QCOMPARE(r.code, code);
     QCOMPARE(r.err.trimmed(), message);
     QCOMPARE(shop.checker(c)->ip(), moved ? QStringLiteral("10.1.1.5") : c.ip);
@@ -747,6 +764,89 @@ void TstCli::setIp()
     }
     QCOMPARE(shop.changesSent(),
              QList<QByteArray>(shop.changesSent().size(), "A" + mac.toLatin1() + "//10.1.1.5"));
+}
+
+// Nothing is sent to a checker that holds the address already, nor, unless
+// forced, to a MAC that no checker of the search has: neither leaves a backup.
+void TstCli::setIpSendsOnlyAChange_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outcome"); // of its record; empty: no record
+    QTest::addColumn<QString>("message");
+    const CheckerConfig first = sim::plainShop(2, SimulatedShop::kFirstChecker).first();
+    QTest::newRow("its own address")
+        << first.mac << first.ip << 0 << "unchanged"
+        << QStringLiteral("Sprawdzarka %1 ma już adres %2: nie ma czego zmieniać.").arg(first.mac, first.ip);
+    QTest::newRow("a MAC the search did not find")
+        << QStringLiteral("0.36.119.40.17.99") << QStringLiteral("192.168.1.150") << 64 << QString()
+        << QStringLiteral(
+               "Żadna znaleziona sprawdzarka nie ma MAC 0.36.119.40.17.99. Aby mimo to nadać adres "
+               "sprawdzarce o tym MAC, dodaj --force.");
+}
+
+void TstCli::setIpSendsOnlyAChange()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, ip);
+    QFETCH(int, code);
+    QFETCH(QString, outcome);
+    QFETCH(QString, message);
+    // On the in-memory network, where a checker's own address is one a checker may have.
+    BuiltInShop shop(sim::plainShop(2, SimulatedShop::kFirstChecker));
+    QTemporaryDir dir;
+    const Result r = shop.run({QStringLiteral("set-ip"), mac, ip, QStringLiteral("--json"),
+                               QStringLiteral("--backup-dir"), dir.path()});
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.err.trimmed(), message);
+    QCOMPARE(outcome.isEmpty() ? QStringList() : field(jsonRecords(r), "outcome"),
+             outcome.isEmpty() ? QStringList() : QStringList{outcome});
+    for (const LogEntry& e : shop.shop.lan().log())
+        QVERIFY2(e.direction != LogEntry::Direction::Received || !e.payload.startsWith('A'),
+                 e.payload.constData());
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// The journal opens in a Polish spreadsheet, and says what came of each
+// checker: one given an address and silent there did not get it done.
+void TstCli::theJournalSaysWhatHappened()
+{
+    const CheckerConfig c = checkerAt(3);
+    Shop shop({c, checkerAt(4)}, kSilenceMs);
+    QTemporaryDir dir;
+    const Result r = shop.run({QStringLiteral("set-ip"), c.mac, QStringLiteral("10.1.1.5"),
+                               QStringLiteral("--backup-dir"), dir.path(), QStringLiteral("--json")});
+    QCOMPARE(field(jsonRecords(r), "outcome"), QStringList{QStringLiteral("unanswered")});
+    QFile journal(dir.filePath(QStringLiteral("dziennik.csv")));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray bytes = journal.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "czas;zadanie;mac;przed;po;wynik\r\n"));
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    // The settings before hold semicolons, and are quoted.
+    QVERIFY2(lines[1].contains(QStringLiteral(";Zmień IP;%1;\"IP 127.0.0.3; serwer ").arg(c.mac)),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[1].endsWith(
+                 QStringLiteral("\";IP 10.1.1.5;Sprawdzarka %1 nie odpowiada pod nowym adresem 10.1.1.5.")
+                     .arg(c.mac)),
+             qPrintable(lines[1]));
+
+    // Outside this computer's networks no answer can be asked for, and the journal does not claim one.
+    const CheckerConfig other = checkerAt(4);
+    QCOMPARE(shop.run({QStringLiteral("set-ip"), other.mac, kOutside, QStringLiteral("--force"),
+                       QStringLiteral("--backup-dir"), dir.path()})
+                 .code,
+             int(tibbo::kNoAnswer));
+    QVERIFY(journal.seek(0));
+    const QStringList more =
+        QString::fromUtf8(journal.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(more.size(), 3);
+    QVERIFY2(more[2].endsWith(QStringLiteral(";IP %1;nadano, ale poza sieciami tego komputera odpowiedzi nie "
+                                             "sprawdzono")
+                                  .arg(kOutside)),
+             qPrintable(more[2]));
 }
 
 void TstCli::macForms_data()
@@ -895,7 +995,11 @@ void TstCli::everyCommandAnswersInRecords()
         QCOMPARE(QStringList(keys).size(), records[i].keys().size());
         for (qsizetype k = 0; k < keys.size(); ++k) {
             QVERIFY2(records[i].contains(keys[k]), qPrintable(keys[k]));
-            QCOMPARE(rows[i][k], asCsvCell(records[i][keys[k]]));
+            // Each run keeps a backup of its own, named by its time.
+            if (keys[k] == QLatin1String("backup"))
+                QCOMPARE(rows[i][k].isEmpty(), records[i][keys[k]].isNull());
+            else
+                QCOMPARE(rows[i][k], asCsvCell(records[i][keys[k]]));
         }
     }
 }
@@ -1160,6 +1264,11 @@ void TstCli::modulePasswordSources_data()
            "\"/\".";
     QTest::newRow("too long") << none << QByteArray("tajne-tajne") << 64 << QString()
                               << "Hasło modułu może mieć najwyżej 8 znaków.";
+    // Not the factory password by mistake: refused, whatever the environment holds.
+    const QString emptyLine =
+        QStringLiteral("Nie można odczytać pliku z hasłem %1: pierwszy wiersz pliku jest pusty.");
+    QTest::newRow("an empty file") << QByteArray("tajne") << QByteArray("") << 64 << QString() << emptyLine;
+    QTest::newRow("an empty first line") << none << QByteArray("\ntajne\n") << 64 << QString() << emptyLine;
 }
 
 void TstCli::modulePasswordSources()
@@ -1173,8 +1282,12 @@ void TstCli::modulePasswordSources()
     const PasswordVariable set(variable);
     Shop shop({checkerAt(2), locked(3)}, 200);
     QStringList arguments{QStringLiteral("scan"), QStringLiteral("--json")};
-    if (!file.isNull())
-        arguments << QStringLiteral("--password-file") << writtenFile(dir, "haslo", file);
+    if (!file.isNull()) {
+        const QString path = writtenFile(dir, "haslo", file);
+        arguments << QStringLiteral("--password-file") << path;
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(QDir::toNativeSeparators(path));
+    }
 
     const Result r = shop.run(arguments);
 
@@ -1196,7 +1309,7 @@ void TstCli::modulePasswordSources()
 }
 
 // A protected module keeps its password through a save; a new one is given
-// only through a file, and an empty first line keeps the one in use.
+// only through a file (an empty one is refused, see modulePasswordSources).
 void TstCli::configureKeepsOrChangesTheModulePassword_data()
 {
     QTest::addColumn<QStringList>("target");     // ADRES or --all, and what is written
@@ -1206,7 +1319,6 @@ void TstCli::configureKeepsOrChangesTheModulePassword_data()
     const QStringList one{QStringLiteral("127.0.0.3"), QStringLiteral("--mask"), QStringLiteral("255.0.0.0")};
     QTest::newRow("one checker keeps its password") << one << QByteArray() << QByteArray("tajne");
     QTest::newRow("one checker, a new password") << one << QByteArray("nowe1\n") << QByteArray("nowe1");
-    QTest::newRow("an empty line keeps it") << one << QByteArray("\n") << QByteArray("tajne");
     QTest::newRow("every checker, only a new password")
         << QStringList{QStringLiteral("--all")} << QByteArray("nowe1") << QByteArray("nowe1");
 }
@@ -1423,6 +1535,30 @@ void TstCli::configureOneFailure()
     QCOMPARE(shop.checker(c)->restartCount(), 0);
 }
 
+// A module that denies the login gives the same code in every command, and
+// its record says "denied".
+void TstCli::aDeniedLoginExitsAlike_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("configure") << QStringList{"configure", "127.0.0.3", "--mask", "255.0.0.0"};
+    QTest::newRow("configure --all") << QStringList{"configure", "--all", "--mask", "255.0.0.0"};
+    QTest::newRow("repair --force") << QStringList{"repair", "127.0.0.3", "--force"};
+    QTest::newRow("restart") << QStringList{"restart", "127.0.0.3"};
+}
+
+void TstCli::aDeniedLoginExitsAlike()
+{
+    QFETCH(QStringList, arguments);
+    Shop shop({locked(3)}, 200);
+    QTemporaryDir dir;
+    if (arguments[0] != QLatin1String("restart"))
+        arguments << QStringLiteral("--backup-dir") << dir.path();
+    const Result r = shop.run(arguments + QStringList{QStringLiteral("--json")});
+    QCOMPARE(r.code, int(tibbo::kAccessDenied));
+    QCOMPARE(field(jsonRecords(r), "outcome"), QStringList{QStringLiteral("denied")});
+    QVERIFY(shop.changesSent().isEmpty());
+}
+
 void TstCli::dryRunSendsNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -1473,6 +1609,9 @@ void TstCli::dryRunSendsNothing()
                  QStringLiteral("Nie wysłano: --dry-run"));
         doneRecords[i].remove(QLatin1String("outcome"));
         doneRecords[i].remove(QLatin1String("message"));
+        // A plan keeps no backup; the job names its own.
+        QVERIFY(plannedRecords[i].take(QLatin1String("backup")).isNull());
+        QVERIFY(config::ReadBackupFile(doneRecords[i].take(QLatin1String("backup")).toString()).backup);
         QCOMPARE(plannedRecords[i], doneRecords[i]);
     }
 }
@@ -1679,16 +1818,22 @@ void TstCli::progressOnlyWhenWanted()
                           QStringLiteral("10.0.0.1")};
     if (quiet)
         arguments << QStringLiteral("--quiet");
+    QTemporaryDir dir;
+    arguments << QStringLiteral("--backup-dir") << dir.path();
     const Result r = shop.run(arguments);
     QCOMPARE(r.code, 0);
     if (!shown) {
         QVERIFY(r.err.isEmpty());
         return;
     }
-    // The search, then each checker with a dot per command try: 24 commands, one try each.
+    // The search, then each checker with a dot per command try: 24 commands,
+    // one try each; and after the job, its backup.
     const QString dots(24, QLatin1Char('.'));
-    QCOMPARE(r.err,
-             QStringLiteral("Wyszukiwanie sprawdzarek…\n[1/2] 127.0.0.3 %1\n[2/2] 127.0.0.2 %1\n").arg(dots));
+    const QStringList backups = config::BackupFiles(dir.path());
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(r.err, QStringLiteral("Wyszukiwanie sprawdzarek…\n[1/2] 127.0.0.3 %1\n[2/2] 127.0.0.2 %1\n"
+                                   "Kopia ustawień: %2\n")
+                        .arg(dots, QDir::toNativeSeparators(backups[0])));
     QCOMPARE(tableCells(r.outLines()).size(), 3);
 }
 
@@ -1710,28 +1855,41 @@ void TstCli::restoreUndoesAJob_data()
 {
     QTest::addColumn<QList<CheckerConfig>>("checkers");
     QTest::addColumn<QStringList>("job");
+    // The demo shop's pair sharing an address was given an address each by
+    // the numbering: no restore gives two checkers one address (exit 64).
+    QTest::addColumn<QStringList>("leftAlone");
     const QList<CheckerConfig> demo = sim::demoShop(SimulatedShop::kFirstChecker);
-    QTest::newRow("number") << demo << QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.100")};
+    QTest::newRow("number") << demo << QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.100")}
+                            << QStringList{demo[0].mac, demo[1].mac};
     // Every checker must be reachable for --all, which the demo shop's hidden one is not.
-    QTest::newRow("configure --all") << sim::plainShop(4, SimulatedShop::kFirstChecker)
-                                     << QStringList{
-                                            QStringLiteral("configure"), QStringLiteral("--all"),
-                                            QStringLiteral("--server"),  QStringLiteral("192.168.1.200"),
-                                            QStringLiteral("--mask"),    QStringLiteral("255.255.0.0"),
-                                            QStringLiteral("--router"),  QStringLiteral("192.168.1.254")};
+    QTest::newRow("configure --all")
+        << sim::plainShop(4, SimulatedShop::kFirstChecker)
+        << QStringList{QStringLiteral("configure"), QStringLiteral("--all"),
+                       QStringLiteral("--server"),  QStringLiteral("192.168.1.200"),
+                       QStringLiteral("--mask"),    QStringLiteral("255.255.0.0"),
+                       QStringLiteral("--router"),  QStringLiteral("192.168.1.254")}
+        << QStringList();
     // The mode-capable checker's factory mask is no mask: a save of it gives one.
     QTest::newRow("configure --mode")
         << demo << QStringList{QStringLiteral("configure"), QStringLiteral("192.168.1.24"),
                                QStringLiteral("--mode"),    QStringLiteral("3-line"),
                                QStringLiteral("--server"),  QStringLiteral("192.168.1.10"),
                                QStringLiteral("--mask"),    SimulatedShop::kMask,
-                               QStringLiteral("--router"),  SimulatedShop::kRouter};
+                               QStringLiteral("--router"),  SimulatedShop::kRouter}
+        << QStringList();
 }
 
 void TstCli::restoreUndoesAJob()
 {
     QFETCH(QList<CheckerConfig>, checkers);
     QFETCH(QStringList, job);
+    QFETCH(QStringList, leftAlone);
+    const int code = leftAlone.isEmpty() ? 0 : config::kBackupRefusedAddress;
+    const auto withoutLeftAlone = [&](QMap<QString, HeldSettings> settings) {
+        for (const QString& mac : leftAlone)
+            settings.remove(mac);
+        return settings;
+    };
     BuiltInShop shop(checkers);
     // The demo shop's protected module is numbered and put back like the others.
     const PasswordVariable password(sim::kDemoShopPassword);
@@ -1749,13 +1907,13 @@ void TstCli::restoreUndoesAJob()
     const Result planned = shop.run(QStringList{QStringLiteral("restore"), backup,
                                                 QStringLiteral("--dry-run"), QStringLiteral("--json")} +
                                     backupDir);
-    QCOMPARE(planned.code, 0);
+    QCOMPARE(planned.code, code);
     QStringList plannedOutcomes;
     for (const QJsonObject& record : jsonRecords(planned))
         plannedOutcomes << record[QStringLiteral("outcome")].toString();
     QVERIFY2(plannedOutcomes.contains(QStringLiteral("planned")), qPrintable(plannedOutcomes.join(' ')));
     QCOMPARE(plannedOutcomes.count(QStringLiteral("planned")) +
-                 plannedOutcomes.count(QStringLiteral("unchanged")),
+                 plannedOutcomes.count(QStringLiteral("unchanged")) + leftAlone.size(),
              plannedOutcomes.size());
     QCOMPARE(heldSettings(shop.shop.lan()), after);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}), files);
@@ -1763,21 +1921,24 @@ void TstCli::restoreUndoesAJob()
     for (const QString& expected : {QStringLiteral("restored"), QStringLiteral("unchanged")}) {
         const Result r =
             shop.run(QStringList{QStringLiteral("restore"), backup, QStringLiteral("--json")} + backupDir);
-        QCOMPARE(r.code, 0);
-        QCOMPARE(heldSettings(shop.shop.lan()), before);
+        QCOMPARE(r.code, code);
+        QCOMPARE(withoutLeftAlone(heldSettings(shop.shop.lan())), withoutLeftAlone(before));
         const QList<QJsonObject> records = jsonRecords(r);
         QCOMPARE(records.size(), job.contains(QStringLiteral("--mode")) ? 1 : checkers.size());
         // The first restore puts back what the job changed; the second finds it all in place.
         QVERIFY(std::any_of(records.begin(), records.end(), [&](const QJsonObject& record) {
             return record[QStringLiteral("outcome")].toString() == expected;
         }));
-        if (expected == QLatin1String("unchanged")) {
-            for (const QJsonObject& record : records)
-                QCOMPARE(record[QStringLiteral("outcome")].toString(), expected);
+        for (const QJsonObject& record : records) {
+            const QString outcome = record[QStringLiteral("outcome")].toString();
+            if (leftAlone.contains(record[QStringLiteral("mac")].toString()))
+                QCOMPARE(outcome, QStringLiteral("refused"));
+            else if (expected == QLatin1String("unchanged"))
+                QCOMPARE(outcome, expected);
         }
     }
-    // The job's backup, and one of each restore's own.
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}).size(), 3);
+    // The job's backup and the first restore's own: the second sent nothing and kept none.
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.json")}).size(), 2);
 }
 
 void TstCli::restoreRefusesABadFile_data()
@@ -1794,6 +1955,12 @@ void TstCli::restoreRefusesABadFile_data()
         << QByteArray(R"({"format": "checkerconf-kopia-ustawien", "version": 1, "job": "numerowanie",)"
                       R"( "time": "2026-12-17T03:58:12.345Z", "checkers": []})")
         << QStringLiteral("Plik kopii ustawień nie wymienia żadnej sprawdzarki.");
+    // Read as octal by the platform, "024" would land on .20, another checker's address.
+    QTest::newRow("an address not in four decimal numbers")
+        << QByteArray(R"({"format": "checkerconf-kopia-ustawien", "version": 1, "job": "numerowanie",)"
+                      R"( "time": "2026-12-17T03:58:12.345Z", "checkers": [{"mac": "0.36.119.40.17.3",)"
+                      R"( "ip": "127.0.0.024"}]})")
+        << QStringLiteral("Plik kopii ustawień zawiera błędny zapis sprawdzarki (nr 1).");
 }
 
 void TstCli::restoreRefusesABadFile()
@@ -1822,18 +1989,27 @@ void TstCli::restoreRefusesABadFile()
 void TstCli::noJobWithoutItsBackup_data()
 {
     QTest::addColumn<QStringList>("job");
+    QTest::addColumn<int>("checkers"); // each with its record
     QTest::newRow("set-ip") << QStringList{QStringLiteral("set-ip"), checkerAt(3).mac,
-                                           QStringLiteral("10.1.1.5")};
-    QTest::newRow("number") << QStringList{QStringLiteral("number"), QStringLiteral("10.1.1.1")};
+                                           QStringLiteral("10.1.1.5")}
+                            << 1;
+    QTest::newRow("number") << QStringList{QStringLiteral("number"), QStringLiteral("10.1.1.1")} << 2;
+    QTest::newRow("configure") << QStringList{QStringLiteral("configure"), checkerAt(3).ip,
+                                              QStringLiteral("--server"),  QStringLiteral("10.1.1.10"),
+                                              QStringLiteral("--mask"),    QStringLiteral("255.0.0.0")}
+                               << 1;
     QTest::newRow("configure --all") << QStringList{QStringLiteral("configure"), QStringLiteral("--all"),
-                                                    QStringLiteral("--server"), QStringLiteral("10.1.1.10")};
+                                                    QStringLiteral("--server"), QStringLiteral("10.1.1.10")}
+                                     << 2;
     QTest::newRow("repair --force") << QStringList{QStringLiteral("repair"), checkerAt(3).ip,
-                                                   QStringLiteral("--force")};
+                                                   QStringLiteral("--force")}
+                                    << 1;
 }
 
 void TstCli::noJobWithoutItsBackup()
 {
     QFETCH(QStringList, job);
+    QFETCH(int, checkers);
     Shop shop({checkerAt(3), checkerAt(2)});
     QTemporaryDir dir;
     // A folder under a plain file cannot be made, not even by root.
@@ -1842,12 +2018,16 @@ void TstCli::noJobWithoutItsBackup()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const QString folder = blocker + QStringLiteral("/kopie");
-    const Result r = shop.run(job + QStringList{QStringLiteral("--backup-dir"), folder});
+    const Result r =
+        shop.run(job + QStringList{QStringLiteral("--backup-dir"), folder, QStringLiteral("--json")});
     QCOMPARE(r.code, config::kBackupNotWritten);
     QVERIFY2(r.err.contains(QStringLiteral("Nie można zapisać kopii ustawień w folderze %1")
                                 .arg(QDir::toNativeSeparators(folder))),
              qPrintable(r.err));
+    // Nothing was sent, so nothing failed to be saved.
+    QVERIFY2(!r.err.contains(QStringLiteral("nie zostały zapisane")), qPrintable(r.err));
     QVERIFY(shop.changesSent().isEmpty());
+    QCOMPARE(field(jsonRecords(r), "outcome"), QStringList(checkers, QStringLiteral("not-backed-up")));
 }
 
 // A technician's whole job on the shop built into the program, one command
@@ -1956,6 +2136,49 @@ void TstCli::theProgram()
     QCOMPARE(process.exitCode(), cli::kExitUsage);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
              QStringLiteral("Nieznane polecenie: list"));
+}
+
+// The command line's --simulate keeps its demo shop between runs, so that a
+// job and its restore can be tried one after the other; --reset starts afresh.
+void TstCli::theDemoShopLivesOnBetweenRuns()
+{
+    QFile::remove(LanOptions::demoShopStatePath());
+    QTemporaryDir dir;
+    // Both of the demo's module passwords: a module refusing them all would end each run with 3.
+    const QString passwords =
+        writtenFile(dir, "hasla", QByteArray(sim::kDemoShopPassword) + '\n' + sim::kDemoShopSecondPassword + '\n');
+    const auto run = [&](QStringList arguments) {
+        Result r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        arguments << QStringLiteral("--simulate") << QStringLiteral("--json") << QStringLiteral("--password-file")
+                  << passwords;
+        r.code = cli::runCli(arguments, out, err, cli::Environment{});
+        return r;
+    };
+    const auto addressOf = [&](const QStringList& options) {
+        const QList<QJsonObject> records = jsonRecords(run(QStringList{QStringLiteral("scan")} + options));
+        for (const QJsonObject& record : records) {
+            if (record["mac"].toString() == QLatin1String("2.0.0.1.0.1"))
+                return record["ip"].toString();
+        }
+        return QString();
+    };
+    const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
+    const QStringList setIp{QStringLiteral("set-ip"), QStringLiteral("2.0.0.1.0.1"),
+                            QStringLiteral("192.168.1.150")};
+    QCOMPARE(run(setIp + backupDir).code, 0);
+    const QStringList backups = config::BackupFiles(dir.path());
+    QCOMPARE(backups.size(), 1);
+    // The next run finds the checker where the last one left it, and puts it back.
+    const Result restored = run(QStringList{QStringLiteral("restore"), backups[0]} + backupDir);
+    QCOMPARE(restored.code, 0);
+    QCOMPARE(field(jsonRecords(restored), "ip"), QStringList{QStringLiteral("192.168.1.150")});
+    QCOMPARE(field(jsonRecords(restored), "outcome"), QStringList{QStringLiteral("restored")});
+
+    QCOMPARE(run(setIp + backupDir).code, 0);
+    QCOMPARE(addressOf({QStringLiteral("--reset")}), QStringLiteral("192.168.1.21"));
+    QFile::remove(LanOptions::demoShopStatePath());
 }
 
 QTEST_GUILESS_MAIN(TstCli)

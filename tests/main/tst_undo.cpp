@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 using config::WriteJobKind;
@@ -100,6 +101,7 @@ private slots:
     void initTestCase();
     void undoTheLastJob_data();
     void undoTheLastJob();
+    void undoGoesBackJobByJob();
     void restoreAnOlderBackupFromTheList();
     void theListKeepsOutWhatItCannotRestore();
 };
@@ -114,15 +116,27 @@ void TstUndo::undoTheLastJob_data()
 {
     QTest::addColumn<WriteJobKind>("job");
     QTest::addColumn<int>("checkers");
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 10;
-    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 10;
-    QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1;
+    // What the restore's rules leave as the job left it, and say so in a box:
+    // the pair sharing an address is given no address for two, and nothing
+    // through the one they share; the module marked erroneous gets no profile.
+    QTest::addColumn<QStringList>("leftAlone");
+    const QStringList pair{QStringLiteral("2.0.0.1.0.8"), QStringLiteral("2.0.0.1.0.9")};
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 10 << pair;
+    QTest::newRow("every checker's profile")
+        << WriteJobKind::WriteAll << 10 << pair + QStringList{QStringLiteral("2.0.0.1.0.6")};
+    QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << QStringList();
 }
 
 void TstUndo::undoTheLastJob()
 {
     QFETCH(WriteJobKind, job);
     QFETCH(int, checkers);
+    QFETCH(QStringList, leftAlone);
+    const auto withoutLeftAlone = [&](QMap<QString, HeldSettings> settings) {
+        for (const QString& mac : leftAlone)
+            settings.remove(mac);
+        return settings;
+    };
     Window window;
     QVERIFY(window.ready);
     QAction* undo = window.action("actionUndoLastChanges");
@@ -155,13 +169,48 @@ void TstUndo::undoTheLastJob()
 
     QTest::keyClick(window.form.get(), Qt::Key_Z, Qt::ControlModifier);
     QTRY_COMPARE(closer.questions.size(), 2);
-    QTRY_COMPARE(window.held(), before);
-    QVERIFY2(!closer.seen, qPrintable(closer.text));
+    QTRY_COMPARE(withoutLeftAlone(window.held()), withoutLeftAlone(before));
+    QTRY_COMPARE(closer.seen, !leftAlone.isEmpty());
+    for (const QString& mac : leftAlone) {
+        // The one hidden behind the other at their address was not read: nothing to put back, nothing to say.
+        if (mac != QLatin1String("2.0.0.1.0.9") || job == WriteJobKind::Numbering)
+            QVERIFY2(closer.text.contains(mac + QStringLiteral(": ")), qPrintable(closer.text));
+    }
     // The restore left a backup of its own, and the window names it.
     const QStringList now = config::BackupFiles(window.dir.path());
     QCOMPARE(now.size(), 2);
     QVERIFY(now[0].endsWith(QStringLiteral("_przywrocenie.json")));
     QCOMPARE(window.backupLine(), QStringLiteral("Kopia ustawień: ") + QFileInfo(now[0]).fileName());
+}
+
+// Each Ctrl+Z goes back one job of this run, the last first, each after its
+// own question; an undo is not undone in turn.
+void TstUndo::undoGoesBackJobByJob()
+{
+    Window window;
+    QVERIFY(window.ready);
+    QAction* undo = window.action("actionUndoLastChanges");
+    const QMap<QString, HeldSettings> before = window.held();
+    window.run(WriteJobKind::SetIp);
+    const QMap<QString, HeldSettings> afterFirst = window.held();
+    window.run(WriteJobKind::WriteOne);
+
+    BoxCloser closer;
+    closer.keepGoing = true;
+    closer.arm();
+    QTest::keyClick(window.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(closer.questions.size(), 1);
+    QVERIFY2(closer.questions[0].contains(QStringLiteral("„Ustaw”")), qPrintable(closer.questions[0]));
+    QTRY_COMPARE(window.held(), afterFirst);
+    QTRY_VERIFY(undo->isEnabled());
+
+    QTest::keyClick(window.form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(closer.questions.size(), 2);
+    QVERIFY2(closer.questions[1].contains(QStringLiteral("„Zmień IP”")), qPrintable(closer.questions[1]));
+    QTRY_COMPARE(window.held(), before);
+    QTRY_VERIFY(!undo->isEnabled());
+    QVERIFY(undo->toolTip().startsWith(QStringLiteral("Nie ma czego cofnąć")));
+    QVERIFY2(!closer.seen, qPrintable(closer.text));
 }
 
 void TstUndo::restoreAnOlderBackupFromTheList()
@@ -234,6 +283,9 @@ void TstUndo::theListKeepsOutWhatItCannotRestore()
     QVERIFY(!(list->item(0)->flags() & Qt::ItemIsEnabled));
     QVERIFY(list->item(1)->text().endsWith(QStringLiteral(", Ustaw wszystkie, sprawdzarek: 1")));
     QCOMPARE(list->currentRow(), 1);
+    // What the chosen backup holds, checker by checker.
+    QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("backupContents"))->toPlainText(),
+             kFactorySettings + QStringLiteral(" – IP ?"));
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("noBackups"))->isHidden());
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.restoreButton()->click(); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));

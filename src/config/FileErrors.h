@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QFileDevice;
+
+// What went wrong with a file, in the technician's words: Qt's own texts, and
+// the system's behind them, are English.
+namespace config {
+
+QString FileErrorText(const QFileDevice& file);
+
+// Why the file at `path` is not a regular file that can be read whole: missing,
+// a folder, a named pipe or a device (reading those blocks or never ends), or
+// larger than `maxBytes`. Nothing when it is one. The path is the caller's to name.
+std::optional<QString> NotAReadableFile(const QString& path, qint64 maxBytes);
+
+} // namespace config
