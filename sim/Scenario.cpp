@@ -299,8 +299,8 @@ QList<CheckerConfig> plainShop(int count, const QString& firstAddress)
 
 QList<CheckerConfig> demoShop(const QString& firstAddress)
 {
-    const QStringList at = consecutiveAddresses(firstAddress, 9);
-    if (at.size() < 9)
+    const QStringList at = consecutiveAddresses(firstAddress, 11);
+    if (at.size() < 11)
         return {};
     QList<CheckerConfig> shop;
     // The pair sharing an address gets the lowest one: the list is sorted with
@@ -325,7 +325,17 @@ QList<CheckerConfig> demoShop(const QString& firstAddress)
     CheckerConfig protectedModule = twoLineChecker(macNumber(1, 10), at[8]);
     protectedModule.password = kDemoShopPassword;
     protectedModule.settings = shop[2].settings;
-    shop << twoLineMode << threeLineMode << erroneous << silentOnFrames << protectedModule;
+    // Another careful shop's checker, with a password of its own: both are needed.
+    CheckerConfig secondProtected = twoLineChecker(macNumber(1, 11), at[9]);
+    secondProtected.password = kDemoShopSecondPassword;
+    secondProtected.settings = shop[2].settings;
+    // Switched off right after it answered the search: listed, and silent to everything after.
+    CheckerConfig switchedOff = twoLineChecker(macNumber(1, 12), at[10]);
+    for (const char* command : {"L", "G", "S", "I", "E", "A"})
+        switchedOff.faults.answerRules << AnswerRule{command, QByteArray(), -1};
+    switchedOff.faults.silentOnFrames = true;
+    shop << twoLineMode << threeLineMode << erroneous << silentOnFrames << protectedModule << secondProtected
+         << switchedOff;
     return shop;
 }
 

@@ -19,8 +19,10 @@ QByteArray scenarioJson(const QList<CheckerConfig>& checkers);
 QList<CheckerConfig> plainShop(int count, const QString& firstAddress = QStringLiteral("127.0.0.2"));
 // A mixed shop to try the tool with: two-line checkers, a mode-capable one in
 // each mode, one with erroneous settings, one silent on frames, two that
-// share an address and one protected by kDemoShopPassword.
+// share an address, one protected by kDemoShopPassword, one by
+// kDemoShopSecondPassword, and one switched off after it answered the search.
 inline constexpr char kDemoShopPassword[] = "sklep24";
+inline constexpr char kDemoShopSecondPassword[] = "kasa2026";
 QList<CheckerConfig> demoShop(const QString& firstAddress = QStringLiteral("127.0.0.2"));
 
 // count host addresses from first upwards, leaving out those ending in .0 or

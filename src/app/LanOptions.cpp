@@ -172,9 +172,10 @@ bool LanOptions::saveSimulation(QString* error) const
         return true;
     const QList<sim::CheckerConfig> state = m_shop->state();
     // A password the technician gave a module is never written down; the
-    // demo's own, printed in its documentation, is no secret.
+    // demo's own, printed in its documentation, are no secret.
     for (const sim::CheckerConfig& checker : state) {
-        if (!checker.password.isEmpty() && checker.password != sim::kDemoShopPassword) {
+        if (!checker.password.isEmpty() && checker.password != sim::kDemoShopPassword &&
+            checker.password != sim::kDemoShopSecondPassword) {
             QFile::remove(m_statePath);
             *error =
                 QStringLiteral("Stanu sklepu demonstracyjnego nie zapisano: moduł %1 ma nowe hasło, a "

@@ -121,18 +121,35 @@ struct BuiltInShop {
             qFatal("built-in shop did not start: %s", qPrintable(error));
     }
 
-    Result run(const QStringList& arguments)
+    Result run(QStringList arguments)
     {
         Result r;
         QTextStream out(&r.out);
         QTextStream err(&r.err);
         cli::Environment environment;
         environment.settings = shop.settings(fastTiming(kSilenceMs));
+        if (!m_passwords.isEmpty() && arguments.value(0) != QLatin1String("detect"))
+            arguments << QStringLiteral("--password-file") << m_passwords;
         r.code = cli::runCli(arguments, out, err, environment);
         return r;
     }
 
+    // Every command run from here on is given the demo shop's two module
+    // passwords, as a technician who knows them would.
+    void giveTheDemosPasswords()
+    {
+        m_passwords = m_folder.filePath(QStringLiteral("hasla"));
+        QFile file(m_passwords);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QByteArray(sim::kDemoShopPassword) + '\n' + sim::kDemoShopSecondPassword + '\n') < 0)
+            qFatal("the password file was not written");
+    }
+
     sim::SimulatedChecker* checker(const QString& mac) { return shop.lan().checkerByMac(mac); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_passwords;
 };
 
 CheckerConfig withRules(CheckerConfig c, QList<AnswerRule> rules)
@@ -347,11 +364,9 @@ void TstCli::scanMatchesTheSimulatedShop()
         QString outcome;
     };
     const QList<Expected> expected{
-        {10,
-         QJsonValue::Null,
-         "password-protected",
-         {"server", "router", "mask", "type"},
-         "denied"},                                                  // protected
+        {12, QJsonValue::Null, "not-reachable", {"server", "router", "mask", "type"}, "unreachable"}, // off
+        {11, QJsonValue::Null, "password-protected", {"server", "router", "mask", "type"}, "denied"},
+        {10, QJsonValue::Null, "password-protected", {"server", "router", "mask", "type"}, "denied"},
         {7, QJsonValue::Null, "reachable", {"type"}, "unreachable"}, // silent on frames
         {6, "KR/KS/KT", "settings-error", {}, "ok"},
         {5, "KTM (tryb 3-liniowy/swobodny)", "reachable", {}, "ok"},
@@ -1858,7 +1873,7 @@ void TstCli::restoreUndoesAJob_data()
     // The demo shop's pair sharing an address was given an address each by
     // the numbering: no restore gives two checkers one address (exit 64).
     QTest::addColumn<QStringList>("leftAlone");
-    const QList<CheckerConfig> demo = sim::demoShop(SimulatedShop::kFirstChecker);
+    const QList<CheckerConfig> demo = demoShopAllOn(SimulatedShop::kFirstChecker);
     QTest::newRow("number") << demo << QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.100")}
                             << QStringList{demo[0].mac, demo[1].mac};
     // Every checker must be reachable for --all, which the demo shop's hidden one is not.
@@ -1892,7 +1907,7 @@ void TstCli::restoreUndoesAJob()
     };
     BuiltInShop shop(checkers);
     // The demo shop's protected module is numbered and put back like the others.
-    const PasswordVariable password(sim::kDemoShopPassword);
+    shop.giveTheDemosPasswords();
     QTemporaryDir dir;
     const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
     const QMap<QString, HeldSettings> before = heldSettings(shop.shop.lan());
@@ -2035,9 +2050,10 @@ void TstCli::noJobWithoutItsBackup()
 // and the last list shows every one at its new address with its new settings.
 void TstCli::aWholeJobOnTheBuiltInShop()
 {
-    BuiltInShop shop(sim::demoShop(SimulatedShop::kFirstChecker));
-    // The technician knows the password of the shop's protected module.
-    const PasswordVariable password(sim::kDemoShopPassword);
+    // Its switched-off checker on again: "configure --all" needs every checker.
+    BuiltInShop shop(demoShopAllOn(SimulatedShop::kFirstChecker));
+    // The technician knows the passwords of the shop's two protected modules.
+    shop.giveTheDemosPasswords();
     const auto run = [&shop](const QStringList& arguments) { return shop.run(arguments); };
     const auto list = [&run] {
         const Result r = run({QStringLiteral("scan"), QStringLiteral("--json")});
@@ -2054,7 +2070,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
              qPrintable(detected.out));
 
     QJsonArray records = list();
-    QCOMPARE(records.size(), 10);
+    QCOMPARE(records.size(), 12);
     for (const QJsonValue& record : records)
         QVERIFY(record[QStringLiteral("ip")].toString().startsWith(QStringLiteral("192.168.1.")));
 
@@ -2088,7 +2104,7 @@ void TstCli::aWholeJobOnTheBuiltInShop()
              0);
 
     records = list();
-    QCOMPARE(records.size(), 10);
+    QCOMPARE(records.size(), 12);
     QSet<QString> addresses;
     for (const QJsonValue& record : records) {
         const sim::SimulatedChecker* listed = shop.checker(record[QStringLiteral("mac")].toString());
@@ -2101,15 +2117,16 @@ void TstCli::aWholeJobOnTheBuiltInShop()
         addresses << listed->ip();
     }
     QSet<QString> numbered;
-    for (int host = 100; host <= 109; ++host)
+    for (int host = 100; host <= 111; ++host)
         numbered << QStringLiteral("192.168.1.%1").arg(host);
     QCOMPARE(addresses, numbered);
     const auto mode = std::find_if(records.begin(), records.end(), [](const QJsonValue& record) {
         return record[QStringLiteral("mac")].toString() == QStringLiteral("2.0.0.1.0.5");
     });
     QCOMPARE((*mode)[QStringLiteral("type")].toString(), QStringLiteral("KTM (tryb 2-liniowy)"));
-    // Re-addressed and configured like the others, the protected module kept its password.
+    // Re-addressed and configured like the others, each protected module kept its own password.
     QCOMPARE(checker(10)->setting("PW"), QByteArray(sim::kDemoShopPassword));
+    QCOMPARE(checker(11)->setting("PW"), QByteArray(sim::kDemoShopSecondPassword));
 }
 
 void TstCli::theProgram()
@@ -2145,14 +2162,14 @@ void TstCli::theDemoShopLivesOnBetweenRuns()
     QFile::remove(LanOptions::demoShopStatePath());
     QTemporaryDir dir;
     // Both of the demo's module passwords: a module refusing them all would end each run with 3.
-    const QString passwords =
-        writtenFile(dir, "hasla", QByteArray(sim::kDemoShopPassword) + '\n' + sim::kDemoShopSecondPassword + '\n');
+    const QString passwords = writtenFile(
+        dir, "hasla", QByteArray(sim::kDemoShopPassword) + '\n' + sim::kDemoShopSecondPassword + '\n');
     const auto run = [&](QStringList arguments) {
         Result r;
         QTextStream out(&r.out);
         QTextStream err(&r.err);
-        arguments << QStringLiteral("--simulate") << QStringLiteral("--json") << QStringLiteral("--password-file")
-                  << passwords;
+        arguments << QStringLiteral("--simulate") << QStringLiteral("--json")
+                  << QStringLiteral("--password-file") << passwords;
         r.code = cli::runCli(arguments, out, err, cli::Environment{});
         return r;
     };

@@ -207,6 +207,18 @@ inline QMap<QString, HeldSettings> heldSettings(const sim::SimulatedLan& lan)
     return held;
 }
 
+// The demo shop with its switched-off checker switched on again, for the
+// tests of jobs that need every listed checker to answer.
+inline QList<sim::CheckerConfig> demoShopAllOn(const QString& firstAddress)
+{
+    QList<sim::CheckerConfig> shop = sim::demoShop(firstAddress);
+    for (sim::CheckerConfig& checker : shop) {
+        if (checker.mac == QLatin1String("2.0.0.1.0.12"))
+            checker.faults = sim::CheckerFaults{};
+    }
+    return shop;
+}
+
 inline sim::CheckerConfig checkerAt(int lastOctet, char type = '1')
 {
     sim::CheckerConfig c;

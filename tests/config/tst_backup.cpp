@@ -73,7 +73,7 @@ int changesIn(const sim::SimulatedLan& lan)
 // write keeps for it: none of the files may hold it.
 QList<sim::CheckerConfig> shopWithAProtectedModule()
 {
-    QList<sim::CheckerConfig> checkers = sim::demoShop(SimulatedShop::kFirstChecker);
+    QList<sim::CheckerConfig> checkers = demoShopAllOn(SimulatedShop::kFirstChecker);
     for (sim::CheckerConfig& checker : checkers) {
         // The demo's own protected module takes the same password.
         if (checker.mac == kProtected || !checker.password.isEmpty())
@@ -203,9 +203,9 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone_data()
     QTest::addColumn<QStringList>("leftAlone");
     QTest::addColumn<int>("code"); // of the first checker left alone
     const QStringList pair{kSharing, kSharingToo};
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 10 << false << pair
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 12 << false << pair
                                << int(config::kBackupRefusedAddress);
-    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 10 << true
+    QTest::newRow("every checker's profile") << WriteJobKind::WriteAll << 12 << true
                                              << pair + QStringList{kErroneous} << int(tibbo::kInternalError);
     QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << true << QStringList() << 0;
     QTest::newRow("one new address") << WriteJobKind::SetIp << 1 << false << QStringList() << 0;

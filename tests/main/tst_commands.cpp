@@ -727,25 +727,51 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
             all << c->ip();
         return all;
     };
-    // The shop's protected module denies the empty login, and each refresh says so in a box,
-    // until its password is given through "Hasło modułów…".
+    const auto stateOf = [&form](const sim::SimulatedChecker* c) {
+        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
+            if (form.lvIP->topLevelItem(row)->text(CheckerList::MacColumn).startsWith(c->mac() + ' '))
+                return form.lvIP->topLevelItem(row)->text(CheckerList::StateColumn);
+        }
+        return QString();
+    };
+    // The shop's two protected modules deny the empty login: the refresh says so
+    // in a box once the list is read, until their passwords are given through
+    // "Hasło modułów…", one each. The switched-off checker is listed as such.
     BoxCloser denials;
     denials.keepGoing = true;
     denials.arm();
     form.show();
     QVERIFY(listShows(addresses()));
     QTRY_COMPARE(denials.text, tibbo::ErrorText(tibbo::kAccessDenied));
-    OnModal<PasswordDialog> password([](PasswordDialog* d) {
-        d->passwordField()->insert(QString::fromLatin1(sim::kDemoShopPassword));
-        QTest::keyClick(d->passwordField(), Qt::Key_Return);
-    });
-    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_H));
-    QTRY_VERIFY(password.done);
-    QVERIFY(listShows(addresses()));
-    denials.poll.reset();
-    QCOMPARE(form.lvIP->topLevelItemCount(), 10);
+    QCOMPARE(form.lvIP->topLevelItemCount(), 12);
+    QCOMPARE(stateOf(checker(10)), QStringLiteral("chroniona hasłem"));
+    QCOMPARE(stateOf(checker(11)), QStringLiteral("chroniona hasłem"));
+    QCOMPARE(stateOf(checker(12)), QStringLiteral("nieosiągalna"));
+    // Beside them the open checkers are read whole.
+    QCOMPARE(stateOf(checker(1)), QStringLiteral("dostępna"));
+    for (const char* secret : {sim::kDemoShopPassword, sim::kDemoShopSecondPassword}) {
+        OnModal<PasswordDialog> password([secret](PasswordDialog* d) {
+            d->passwordField()->insert(QString::fromLatin1(secret));
+            QTest::keyClick(d->passwordField(), Qt::Key_Return);
+        });
+        QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_H));
+        QTRY_VERIFY(password.done);
+        QVERIFY(listShows(addresses()));
+    }
+    QCOMPARE(stateOf(checker(10)), QStringLiteral("dostępna"));
+    QCOMPARE(stateOf(checker(11)), QStringLiteral("dostępna"));
+    QCOMPARE(form.engine().ModulePasswordCount(), 2);
     for (const QString& ip : addresses())
         QVERIFY2(ip.startsWith(QStringLiteral("192.168.1.")), qPrintable(ip));
+
+    // Ustaw wszystkie is refused while a checker is off, naming it; switched on, it answers.
+    QTest::mouseClick(form.bUstawWsz, Qt::LeftButton);
+    QTRY_VERIFY(denials.details.contains(checker(12)->ip()));
+    denials.poll.reset();
+    checker(12)->faults() = sim::CheckerFaults{};
+    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QVERIFY(listShows(addresses()));
+    QCOMPARE(stateOf(checker(12)), QStringLiteral("dostępna"));
 
     // Zmień IP: one checker to an address of its own subnet.
     selectRow(form.lvIP, checker(3)->ip());
@@ -769,7 +795,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     QTRY_VERIFY(numberAll.done);
     QTRY_VERIFY(plan.done);
     QSet<QString> numbered;
-    for (int host = 100; host <= 109; ++host)
+    for (int host = 100; host <= 111; ++host)
         numbered << QStringLiteral("192.168.1.%1").arg(host);
     QVERIFY(listShows(numbered));
     QCOMPARE(addresses(), numbered);
@@ -831,8 +857,9 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         QCOMPARE(c->setting("NM"), QByteArray("255.255.255.0"));
         QCOMPARE(c->setting("GI"), QByteArray("192.168.1.1"));
     }
-    // Numbered and configured like the others, the protected module kept its password.
+    // Numbered and configured like the others, each protected module kept its own password.
     QCOMPARE(checker(10)->setting("PW"), QByteArray(sim::kDemoShopPassword));
+    QCOMPARE(checker(11)->setting("PW"), QByteArray(sim::kDemoShopSecondPassword));
 }
 
 namespace {

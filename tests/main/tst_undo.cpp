@@ -29,7 +29,7 @@ const QString kFactorySettings = QStringLiteral("2.0.0.1.0.3");
 
 // The window on the demo shop, keeping its backups in a folder of the test's own.
 struct Window {
-    SimulatedShop shop{sim::demoShop(SimulatedShop::kFirstChecker)};
+    SimulatedShop shop{demoShopAllOn(SimulatedShop::kFirstChecker)};
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
     bool ready = false;
@@ -42,8 +42,9 @@ struct Window {
         EngineSettings settings = shop.settings(fastTiming(kSilenceMs));
         settings.backupFolder = dir.path();
         form = std::make_unique<TForm1>(settings);
-        // The demo shop's protected module, reached as after "Hasło modułów…".
-        form->engine().SetModulePassword(QString::fromLatin1(sim::kDemoShopPassword));
+        // The demo shop's protected modules, reached as after "Hasło modułów…".
+        form->engine().AddModulePassword(QString::fromLatin1(sim::kDemoShopPassword));
+        form->engine().AddModulePassword(QString::fromLatin1(sim::kDemoShopSecondPassword));
         form->show();
         ready = QTest::qWaitFor([this] {
             return form->lvIP->topLevelItemCount() == shop.lan().checkers().size() &&
@@ -121,9 +122,9 @@ void TstUndo::undoTheLastJob_data()
     // through the one they share; the module marked erroneous gets no profile.
     QTest::addColumn<QStringList>("leftAlone");
     const QStringList pair{QStringLiteral("2.0.0.1.0.8"), QStringLiteral("2.0.0.1.0.9")};
-    QTest::newRow("numbering") << WriteJobKind::Numbering << 10 << pair;
+    QTest::newRow("numbering") << WriteJobKind::Numbering << 12 << pair;
     QTest::newRow("every checker's profile")
-        << WriteJobKind::WriteAll << 10 << pair + QStringList{QStringLiteral("2.0.0.1.0.6")};
+        << WriteJobKind::WriteAll << 12 << pair + QStringList{QStringLiteral("2.0.0.1.0.6")};
     QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << QStringList();
 }
 
@@ -245,7 +246,7 @@ void TstUndo::restoreAnOlderBackupFromTheList()
     window.action("actionRestoreFromBackup")->trigger();
     QVERIFY(listFocused);
     QCOMPARE(listed.size(), 2);
-    QVERIFY2(listed[0].contains(QStringLiteral(", Zmień wszystkie IP, sprawdzarek: 10")),
+    QVERIFY2(listed[0].contains(QStringLiteral(", Zmień wszystkie IP, sprawdzarek: 12")),
              qPrintable(listed[0]));
     QVERIFY2(listed[1].contains(QStringLiteral(", Zmień IP, sprawdzarek: 1")), qPrintable(listed[1]));
     QTRY_COMPARE(closer.questions.size(), 1);

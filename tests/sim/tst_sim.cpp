@@ -509,10 +509,13 @@ void TestSimulatedLan::logRecordsBothDirections()
     QVERIFY(in.line().endsWith(QStringLiteral("(broadcast) [0.36.119.40.17.3] <02 80>3<03>")));
 
     // A printed log keeps a module's password out of sight; the command itself stays whole in the log.
-    for (const auto& [command, shown] :
-         {std::pair<QByteArray, QByteArray>{"Ltajne", "L***"}, {"L", "L"}, {"SPWtajne", "SPW***"}, {"SPW", "SPW"},
-          {"A1.2.3.4.5.6/tajne/10.0.0.5", "A1.2.3.4.5.6/***/10.0.0.5"},
-          {"A1.2.3.4.5.6//10.0.0.5", "A1.2.3.4.5.6//10.0.0.5"}, {"GPW", "GPW"}})
+    for (const auto& [command, shown] : {std::pair<QByteArray, QByteArray>{"Ltajne", "L***"},
+                                         {"L", "L"},
+                                         {"SPWtajne", "SPW***"},
+                                         {"SPW", "SPW"},
+                                         {"A1.2.3.4.5.6/tajne/10.0.0.5", "A1.2.3.4.5.6/***/10.0.0.5"},
+                                         {"A1.2.3.4.5.6//10.0.0.5", "A1.2.3.4.5.6//10.0.0.5"},
+                                         {"GPW", "GPW"}})
         QCOMPARE(withoutPassword(command), shown);
 
     // A unicast to the broadcast socket's port that no checker takes is logged without a MAC.
@@ -772,6 +775,18 @@ void TestSimulatedLan::demoShopHasEveryKind()
     QVERIFY(has([](const CheckerConfig& c) { return c.settingsError; }));
     QVERIFY(has([](const CheckerConfig& c) { return c.faults.silentOnFrames; }));
     QVERIFY(has([](const CheckerConfig& c) { return c.password == kDemoShopPassword && !c.settingsError; }));
+    QVERIFY(has([](const CheckerConfig& c) { return c.password == kDemoShopSecondPassword; }));
+    QVERIFY(QByteArray(kDemoShopPassword) != QByteArray(kDemoShopSecondPassword));
+    // Switched off after the search: it answers the echo and nothing after it.
+    QVERIFY(has([](const CheckerConfig& c) {
+        const auto silentTo = [&](const QByteArray& command) {
+            return std::any_of(
+                c.faults.answerRules.cbegin(), c.faults.answerRules.cend(), [&](const AnswerRule& rule) {
+                    return command.startsWith(rule.commandPrefix) && rule.answer.isEmpty() && rule.times < 0;
+                });
+        };
+        return !silentTo("X") && silentTo("L") && silentTo("GDI") && silentTo("A") && c.faults.silentOnFrames;
+    }));
     QStringList addresses;
     for (const CheckerConfig& config : shop)
         addresses << config.ip;
