@@ -337,8 +337,11 @@ void TstBackup::noJobWithoutItsBackup_data()
     QTest::newRow("numbering, a write that fails") << WriteJobKind::Numbering << Fault::WriteFails;
     QTest::newRow("a restore, a write that fails") << WriteJobKind::Restore << Fault::WriteFails;
     QTest::newRow("the mode of one, a write that fails") << WriteJobKind::WriteOne << Fault::WriteFails;
+#ifdef Q_OS_UNIX
+    // A symbolic link; Windows makes a shortcut file of QFile::link, which is no link to follow.
     QTest::newRow("one new address, the journal a link") << WriteJobKind::SetIp << Fault::JournalIsALink;
     QTest::newRow("a repair, the journal a link") << WriteJobKind::Repair << Fault::JournalIsALink;
+#endif
 }
 
 void TstBackup::noJobWithoutItsBackup()
