@@ -2,8 +2,8 @@
 
 #include "Cli.h"
 #include "CliReporter.h"
-#include "Output.h"
 #include "comm/ScanResult.h"
+#include "report/Output.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -16,6 +16,9 @@
 class Engine;
 
 namespace cli {
+
+// The commands print the records every front end shares.
+using namespace report;
 
 // The name the program is installed under, as its help and messages give it.
 inline const QString kProgram = QStringLiteral("checkerconf-cli");

@@ -25,7 +25,7 @@ int configureEvery(Context& context, const std::optional<QString>& newPassword)
         return context.ended();
     if (context.checkers().isEmpty())
         return context.noCheckerFound();
-    if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(context.engine().Devices)) {
+    if (const std::optional<QString> refusal = config::PrepareGlobalSave(context.engine())) {
         QList<Record> records;
         addUntried(records, context.engine(), 0, *refusal, true);
         context.print(records);

@@ -40,8 +40,10 @@ int NumberCommand::run(Context& context) const
 {
     const QString& start = context.arguments()[0];
     // Refused before the two seconds of a search are spent.
-    if (!config::IsDottedQuad(start) || !config::IsAcceptableCheckerIp(start))
+    if (!config::IsDottedQuad(start))
         return context.usage(config::kBadStartingAddress);
+    if (const std::optional<QString> refusal = config::NumberingStartRefusal(start))
+        return context.usage(*refusal);
     if (!context.discover())
         return context.ended();
     if (context.checkers().isEmpty())

@@ -4,11 +4,6 @@
 
 namespace cli {
 
-// What `scan` prints of each listed checker, and in which columns: also what
-// the window saves of its list.
-QList<Column> ScanColumns();
-QList<Record> ScanRecords(const Engine& engine);
-
 class ScanCommand : public Command {
 public:
     ScanCommand();

@@ -5,7 +5,7 @@
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
-#include "config/Backup.h"
+#include "config/CheckerStates.h"
 #include "config/MacForms.h"
 
 namespace cli {

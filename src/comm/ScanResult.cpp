@@ -1,11 +1,8 @@
 #include "ScanResult.h"
 
-#include <QHash>
-
-namespace {
-CheckerRecord::State stateOf(const DeviceRow& row)
+CheckerRecord::State StateOf(DeviceRow::Icon icon)
 {
-    switch (row.icon) {
+    switch (icon) {
     case DeviceRow::Icon::NotReachable:
         return CheckerRecord::State::NotReachable;
     case DeviceRow::Icon::SettingsError:
@@ -17,7 +14,6 @@ CheckerRecord::State stateOf(const DeviceRow& row)
     }
     return CheckerRecord::State::Reachable;
 }
-} // namespace
 
 QList<CheckerRecord> CheckerRecords(const DeviceTable& devices, const QList<DeviceRow>& rows)
 {
@@ -32,15 +28,11 @@ QList<CheckerRecord> CheckerRecords(const DeviceTable& devices, const QList<Devi
         record.mac = slot.MAC;
         // The blank filler only makes room for a type the type phase did not get to.
         record.type = row.hasTypeText ? row.typeText.trimmed() : QString();
-        record.state = stateOf(row);
+        record.state = StateOf(row.icon);
         record.modeCapable = slot.ModeCapable != 0;
         record.threeLineMode = slot.ThreeLineMode != 0;
+        record.sharedAddress = row.sharedAddress;
         records << record;
     }
-    QHash<QString, int> perAddress;
-    for (const CheckerRecord& record : records)
-        ++perAddress[record.ip];
-    for (CheckerRecord& record : records)
-        record.sharedAddress = perAddress.value(record.ip) > 1;
     return records;
 }

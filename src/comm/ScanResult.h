@@ -37,5 +37,8 @@ struct ValueReads {
     QString netmask;
 };
 
+// The state a list row's icon stands for.
+CheckerRecord::State StateOf(DeviceRow::Icon icon);
+
 // The checkers of a refresh in the list's order: row n is slot n+1 of `devices`.
 QList<CheckerRecord> CheckerRecords(const DeviceTable& devices, const QList<DeviceRow>& rows);

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace cli {
+namespace report {
 
 // SpreadsheetCsv: CSV as a Polish spreadsheet opens it, for files people open,
 // written as the journal of changes is (config/SpreadsheetCsv.h).
@@ -56,4 +56,4 @@ void printTable(QTextStream& out, const QList<QStringList>& lines);
 // A text as a terminal may show it: control characters as \xNN, the backslash doubled.
 QString printable(const QString& text);
 
-} // namespace cli
+} // namespace report

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace cli {
+namespace report {
 
 Record& Record::set(const QString& key, const QJsonValue& machine, const QString& people)
 {
@@ -162,4 +162,4 @@ void printRecords(QTextStream& out, const QList<Column>& columns, const QList<Re
     printPeoplesTable(out, columns, records);
 }
 
-} // namespace cli
+} // namespace report

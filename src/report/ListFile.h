@@ -4,7 +4,7 @@
 
 class Engine;
 
-namespace cli {
+namespace report {
 
 // Saves the checkers the last search listed, the same records as `scan`
 // prints: JSON where the file's name ends in ".json", else CSV as a Polish
@@ -13,4 +13,4 @@ namespace cli {
 // (Polish, the file named).
 bool SaveCheckerList(const Engine& engine, const QString& path, QString* error);
 
-} // namespace cli
+} // namespace report

@@ -1,13 +1,13 @@
 #include "ListFile.h"
 
-#include "ScanCommand.h"
+#include "ScanRecords.h"
 #include "config/FileErrors.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QTextStream>
 
-namespace cli {
+namespace report {
 
 bool SaveCheckerList(const Engine& engine, const QString& path, QString* error)
 {
@@ -26,4 +26,4 @@ bool SaveCheckerList(const Engine& engine, const QString& path, QString* error)
     return false;
 }
 
-} // namespace cli
+} // namespace report

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Output.h"
+#include "comm/ScanResult.h"
+
+class Engine;
+
+namespace report {
+
+// A checker's state as scripts read it (a stable English key) and as the
+// window, the saved list and the command line all say it.
+struct StateNames {
+    QString key;
+    QString text;
+};
+StateNames stateNames(CheckerRecord::State state);
+// Said after the state of a checker another listed checker shares its address with.
+inline const QString kSharedAddressWords = QStringLiteral(", wspólny adres IP");
+
+// What `scan` prints of each listed checker, and in which columns: also what
+// the window saves of its list.
+QList<Column> ScanColumns();
+QList<Record> ScanRecords(const Engine& engine);
+
+} // namespace report
