@@ -1,5 +1,7 @@
 #include "MacForms.h"
 
+#include "platform/InetAddress.h"
+
 #include <QList>
 #include <QRegularExpression>
 
@@ -13,15 +15,7 @@ using Octets = QList<int>;
 
 std::optional<Octets> dottedOctets(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){5}$"));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    Octets octets;
-    for (const QString& part : text.split(QLatin1Char('.')))
-        octets << part.toInt();
-    if (std::any_of(octets.begin(), octets.end(), [](int octet) { return octet > 255; }))
-        return std::nullopt;
-    return octets;
+    return platform::dottedOctets(text, 6);
 }
 
 std::optional<Octets> hexOctets(const QString& text)

@@ -19,61 +19,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace controls {
-
-namespace {
-
-int digitValue(QChar c, int base)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (base == 16 && u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (base == 16 && u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-} // namespace
-
-std::optional<int> readInteger(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && text[i] == u'$') {
-        base = 16;
-        i += 1;
-    } else if (text.mid(i).startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
-        return std::nullopt;
-
-    const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = digitValue(text[i], base);
-        if (digit < 0)
-            return std::nullopt;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return std::nullopt;
-    }
-    const auto bits = static_cast<std::uint32_t>(magnitude);
-    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
-}
-
-} // namespace controls
-
 namespace {
 
 constexpr int kPanelWidth = 120;
@@ -156,16 +101,6 @@ std::optional<QChar> typedCharacter(const QKeyEvent& event)
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// One part of a whole dotted address: one to three decimal digits, 0 to 255.
-std::optional<int> decimalOctet(QStringView part)
-{
-    if (part.isEmpty() || part.size() > TIPMaskEdit::kMaxChars ||
-        !std::all_of(part.begin(), part.end(), isDigit))
-        return std::nullopt;
-    const int value = part.toInt();
-    return value <= 255 ? std::optional<int>(value) : std::nullopt;
 }
 
 // Tab, Shift+Tab, a mnemonic and a move made by the control select the whole
@@ -278,16 +213,12 @@ bool TIPMaskEdit::isPastable(const QString& clipboardText)
 std::optional<quint32> TIPMaskEdit::wholeAddress(const QString& clipboardText)
 {
     // A copied address often brings the line's end or a blank with it.
-    const QList<QStringView> parts = QStringView(clipboardText).trimmed().split(u'.');
-    if (parts.size() != 4)
+    const std::optional<QList<int>> octets = platform::dottedOctets(QStringView(clipboardText).trimmed(), 4);
+    if (!octets)
         return std::nullopt;
     quint32 value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<int> octet = decimalOctet(parts[i]);
-        if (!octet)
-            return std::nullopt;
-        value |= static_cast<quint32>(*octet) << (8 * i);
-    }
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<quint32>(octets->at(i)) << (8 * i);
     return value;
 }
 

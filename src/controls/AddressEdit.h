@@ -1,6 +1,8 @@
 #pragma once
 
-// Unit RIPEdit: the IPv4 address edit control of every dialog. A sunken white
+#include "platform/InetAddress.h"
+
+// The IPv4 address edit control of every dialog. A sunken white
 // panel holds four octet fields with a dot between neighbours; the texts of the
 // fields are the only store of the address.
 
@@ -17,13 +19,8 @@ class QLabel;
 
 namespace controls {
 
-// The integer reading that every octet text goes through, the string-to-integer
-// conversion the address texts have always been read with: optional leading
-// blanks, an optional sign, then decimal digits, or hexadecimal digits after "$"
-// or "0x" (either case). Anything else, the empty text included, is no number.
-// Decimal values must fit in 32 signed bits; hexadecimal ones fill all 32 bits,
-// so "$FFFFFFFF" reads -1.
-std::optional<int> readInteger(QStringView text);
+// The integer reading that every octet text goes through (platform/InetAddress.h).
+using platform::readInteger;
 
 } // namespace controls
 

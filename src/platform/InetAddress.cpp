@@ -9,6 +9,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -18,6 +20,92 @@ std::uint32_t fromNetworkOrder(std::uint32_t raw)
     return qbswap(static_cast<std::uint32_t>(ntohl(raw)));
 }
 } // namespace
+
+namespace {
+int digitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (base == 16 && u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (base == 16 && u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::optional<int> readInteger(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && text[i] == u'$') {
+        base = 16;
+        i += 1;
+    } else if (text.mid(i).startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return std::nullopt;
+
+    const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    std::int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = digitValue(text[i], base);
+        if (digit < 0)
+            return std::nullopt;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+std::optional<int> decimalOctet(QStringView part)
+{
+    if (part.isEmpty() || part.size() > 3)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : part) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= 255 ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<QList<int>> dottedOctets(QStringView text, int count)
+{
+    const QList<QStringView> parts = text.split(u'.');
+    if (parts.size() != count)
+        return std::nullopt;
+    QList<int> octets;
+    for (const QStringView part : parts) {
+        const std::optional<int> octet = decimalOctet(part);
+        if (!octet)
+            return std::nullopt;
+        octets << *octet;
+    }
+    return octets;
+}
+
+bool isDottedQuad(QStringView text)
+{
+    if (!dottedOctets(text, 4))
+        return false;
+    const QList<QStringView> parts = text.split(u'.');
+    return std::none_of(parts.begin(), parts.end(),
+                        [](QStringView part) { return part.size() > 1 && part.front() == u'0'; });
+}
 
 std::uint32_t inetAddr(const QString& text)
 {
