@@ -45,6 +45,26 @@ public:
 
     const EngineSettings& settings() const { return m_settings; }
     Reporter& reporter() { return m_reporter; }
+    // Where the running job reports how far it is: the sink its caller gave
+    // (JobProgressScope), or the reporter.
+    JobProgress& jobProgress() { return m_jobProgress ? *m_jobProgress : m_reporter; }
+
+    // Gives the jobs run while it lives `progress` as their sink.
+    class JobProgressScope {
+    public:
+        JobProgressScope(Engine& engine, JobProgress& progress)
+            : m_engine(engine), m_previous(engine.m_jobProgress)
+        {
+            engine.m_jobProgress = &progress;
+        }
+        ~JobProgressScope() { m_engine.m_jobProgress = m_previous; }
+        JobProgressScope(const JobProgressScope&) = delete;
+        JobProgressScope& operator=(const JobProgressScope&) = delete;
+
+    private:
+        Engine& m_engine;
+        JobProgress* m_previous;
+    };
 
     // The state of the innermost pending exchange, under the names the people
     // who know this tool use.
@@ -233,6 +253,7 @@ private:
     static QString settingValue(const Outcome& outcome);
 
     Reporter& m_reporter;
+    JobProgress* m_jobProgress = nullptr;
     QList<DeviceRow> m_listRows;
     QHash<QString, ValueReads> m_valueReads;
     QHash<QString, QString> m_masksRead; // by address, since the last search began

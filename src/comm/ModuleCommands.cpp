@@ -25,7 +25,7 @@ int Engine::sendCommand(const QString& ip, const QByteArray& command, int tries,
     int status = tibbo::kNoAnswer;
     for (int attempt = 1; attempt <= tries && !cancelled(); ++attempt) {
         if (stepProgress)
-            m_reporter.stepProgress();
+            jobProgress().stepProgress();
         // An error letter is retried like silence: only success ends the tries early.
         status =
             exchange(reply::Kind::CommandAcknowledgement, ip, Endpoint::Command, command, tibbo::kNoAnswer)

@@ -95,7 +95,7 @@ void AddressDialog::refreshMainWindowThenClose(const config::AssignmentOutcome& 
         config::AssignmentOutcome checked = outcome;
         const QString unanswered = config::UnansweredAssignments(checked, m_engine.Devices);
         if (!unanswered.isEmpty()) {
-            m_engine.reporter().jobEnded(config::AssignmentSummary(checked));
+            m_engine.jobProgress().jobEnded(config::AssignmentSummary(checked));
             showMessage(unanswered);
         }
     }

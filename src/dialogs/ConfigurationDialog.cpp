@@ -352,6 +352,21 @@ void TForm2::Button1Click()
     if (m_saving)
         return;
     m_saving = true;
+    // The save's command tries step this dialog's bar; the rest of its
+    // progress goes where the window shows every job's.
+    class SaveProgress : public ForwardingJobProgress {
+    public:
+        SaveProgress(TForm2& dialog, JobProgress& next) : ForwardingJobProgress(next), m_dialog(dialog) {}
+        void stepProgress() override
+        {
+            m_dialog.StepProgress();
+            ForwardingJobProgress::stepProgress();
+        }
+
+    private:
+        TForm2& m_dialog;
+    } progress(*this, m_engine.jobProgress());
+    const Engine::JobProgressScope scope(m_engine, progress);
     if (m_mode == Mode::EveryChecker)
         saveToEveryChecker();
     else

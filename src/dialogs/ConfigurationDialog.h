@@ -30,7 +30,7 @@ namespace controls {
 class FramePainter;
 }
 
-// Unit Unit2: the dialog that writes the network profile to the checker of the
+// The dialog that writes the network profile to the checker of the
 // main window's selected row, or the server, mask and router to every checker
 // of the table at once. It fills itself for the one or the other as it opens,
 // and its caption says which.

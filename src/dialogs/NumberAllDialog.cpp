@@ -91,6 +91,22 @@ void TForm5::bZapiszClick()
     if (bZapisz->hasFocus())
         addressField()->field(1)->setFocus(Qt::OtherFocusReason);
     bZapisz->setEnabled(false);
+    // Which checker the numbering is at shows here too, under the address it started from.
+    class NumberingProgress : public ForwardingJobProgress {
+    public:
+        NumberingProgress(TForm5& dialog, JobProgress& next) : ForwardingJobProgress(next), m_dialog(dialog)
+        {
+        }
+        void checkerStarted(int number, int count, const QString& ip) override
+        {
+            m_dialog.showProgress(number, count, ip);
+            ForwardingJobProgress::checkerStarted(number, count, ip);
+        }
+
+    private:
+        TForm5& m_dialog;
+    } progress(*this, m_engine.jobProgress());
+    const Engine::JobProgressScope scope(m_engine, progress);
     const config::AssignmentOutcome outcome = config::NumberEveryChecker(m_engine, IPPoczatkowe->IPString());
     showProgressRow(false);
     bZapisz->setEnabled(true);
@@ -105,8 +121,8 @@ void TForm5::bZapiszClick()
 bool TForm5::numberingConfirmed()
 {
     const QString start = IPPoczatkowe->IPString();
-    if (!config::IsAcceptableCheckerIp(start)) {
-        showMessage(config::kBadStartingAddress);
+    if (const std::optional<QString> refusal = config::NumberingStartRefusal(start)) {
+        showMessage(*refusal);
         return false;
     }
     // Asked once, of the first address that leaves: the rest share its fate.

@@ -1,6 +1,8 @@
 #include "CheckerList.h"
 
 #include "config/MacForms.h"
+#include "platform/InetAddress.h"
+#include "report/ScanRecords.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,23 +12,15 @@
 #include <optional>
 
 namespace {
-// The numbers of a dotted text of `count` decimal numbers of 0 to 255, the
-// first the most significant; nothing for any other text.
+// A dotted text of `count` numbers as one number, the first the most significant.
 std::optional<quint64> dottedNumbers(const QString& text, int count)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != count)
+    const std::optional<QList<int>> octets = platform::dottedOctets(text, count);
+    if (!octets)
         return std::nullopt;
     quint64 value = 0;
-    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), digit))
-            return std::nullopt;
-        const uint number = part.toUInt();
-        if (number > 255)
-            return std::nullopt;
-        value = (value << 8) | number;
-    }
+    for (int octet : *octets)
+        value = (value << 8) | static_cast<quint64>(octet);
     return value;
 }
 
@@ -177,13 +171,8 @@ QString CheckerList::stateText(int icon, bool sharedAddress)
 
 QString CheckerList::stateWords(int icon, bool sharedAddress)
 {
-    QString words = icon == 0   ? QStringLiteral("nieosiągalna")
-                    : icon == 1 ? QStringLiteral("błędne ustawienia")
-                    : icon == 2 ? QStringLiteral("chroniona hasłem")
-                                : QStringLiteral("dostępna");
-    if (sharedAddress)
-        words += QStringLiteral(", wspólny adres IP");
-    return words;
+    const QString words = report::stateNames(StateOf(static_cast<DeviceRow::Icon>(icon))).text;
+    return sharedAddress ? words + report::kSharedAddressWords : words;
 }
 
 QString CheckerList::macText(const QString& mac)
@@ -240,7 +229,7 @@ void CheckerList::clearRows()
     header()->setSortIndicatorShown(false);
 }
 
-void CheckerList::appendRow(const DeviceRow& row, const QString& router)
+void CheckerList::appendRow(const DeviceRow& row)
 {
     auto* item = new CheckerItem(this);
     item->setData(IpColumn, kSlotRole, rowsListed() + 1);
@@ -249,19 +238,13 @@ void CheckerList::appendRow(const DeviceRow& row, const QString& router)
     item->setText(ServerColumn, row.server);
     if (row.hasTypeText)
         item->setText(TypeColumn, row.typeText);
-    item->setText(RouterColumn, router);
+    item->setText(RouterColumn, row.router);
     item->setText(MacColumn, macText(row.mac));
     // Rows without a state icon keep its room, so that the addresses line up.
     const int icon = static_cast<int>(row.icon);
     item->setIcon(IpColumn, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
     item->setData(IpColumn, kStateIconRole, icon);
-    // The table is sorted, so checkers that share an address come one after the other.
-    if (QTreeWidgetItem* previous = m_rows.isEmpty() ? nullptr : m_rows.last();
-        previous && previous->text(IpColumn) == row.ip) {
-        for (QTreeWidgetItem* sharing : {previous, static_cast<QTreeWidgetItem*>(item)})
-            sharing->setData(IpColumn, kSharedAddressRole, true);
-        showState(previous);
-    }
+    item->setData(IpColumn, kSharedAddressRole, row.sharedAddress);
     m_rows << item;
     showState(item);
     for (int column : {IpColumn, ServerColumn, RouterColumn, StateColumn, MacColumn})

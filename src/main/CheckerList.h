@@ -47,7 +47,7 @@ public:
     void setStateIcons(const QPixmap& notReachable, const QPixmap& settingsError);
     // The rows come in the table's order: the next one shows the next slot.
     void clearRows();
-    void appendRow(const DeviceRow& row, const QString& router);
+    void appendRow(const DeviceRow& row);
     int rowsListed() const { return static_cast<int>(m_rows.size()); }
     // `row` in the table's order: the row of slot row+1.
     void setRowType(int row, const QString& text);

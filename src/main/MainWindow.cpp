@@ -1,8 +1,9 @@
 #include "MainWindow.h"
 
+#include "ActivationTracker.h"
 #include "StatusLine.h"
 #include "UndoCommands.h"
-#include "cli/ListFile.h"
+#include "report/ListFile.h"
 
 #include "comm/TibboProtocol.h"
 #include "dialogs/ChangeIpDialog.h"
@@ -12,6 +13,7 @@
 
 #include "config/Backup.h"
 #include "config/ModuleRepair.h"
+#include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
 #include "config/SingleSave.h"
 #include "controls/ClassicFont.h"
@@ -40,11 +42,6 @@
 #include <algorithm>
 
 namespace {
-// A window whose closing does not count as the user coming back to the main
-// window from another window of the program: the task-modal boxes, and the
-// boxes a running refresh raises itself.
-const char* const kNoRefreshOnReturn = "checkerconfNoRefreshOnReturn";
-
 // The client area the window was made for: its smallest size.
 constexpr int kClientWidth = 505;
 constexpr int kClientHeight = 253;
@@ -70,16 +67,16 @@ QString TForm1::caption()
 }
 
 TForm1::TForm1(const EngineSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_reporter(*this), m_engine(m_reporter, settings)
+    : QMainWindow(parent), m_engine(m_reporter, settings)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
     buildMenu();
+    m_reporter.show({this, lvIP, m_statusLine, m_undo, bPobierzIP, [this] { return refreshRunning(); }});
     createDialogs();
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TForm1::onFocusWindowChanged);
+    m_activation = new ActivationTracker(*this, [this] { FormCreate(); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { showWhereTheFocusIs(now); });
-    qApp->installEventFilter(this);
     // The call made while the window is created only applies the run-time texts.
     FormCreate();
     resize(openingSize());
@@ -106,6 +103,7 @@ TForm1::~TForm1()
 {
     // Closing the window as it is destroyed moves the focus; what follows the
     // focus is gone by then.
+    delete m_activation;
     QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
@@ -200,7 +198,8 @@ void TForm1::buildMenu()
     QAction* password = tools->addAction(QStringLiteral("&Hasło modułów…"), this, &TForm1::askModulePassword);
     password->setObjectName(QStringLiteral("actionModulePassword"));
     password->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    m_undo = new UndoCommands(*this, tools);
+    m_undo = new UndoCommands(
+        m_engine, *m_statusLine, *this, [this] { bPobierzIPClick(); }, tools);
     QAction* saveList = tools->addAction(QStringLiteral("&Zapisz listę…"), this, &TForm1::saveList);
     saveList->setObjectName(QStringLiteral("actionSaveList"));
     saveList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -229,12 +228,12 @@ void TForm1::saveList()
         dialog.setDefaultSuffix(chosen == json ? "json" : "csv");
     });
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    markTaskModal(&dialog);
+    ActivationTracker::markTaskModal(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
     QString error;
-    if (!cli::SaveCheckerList(m_engine, path, &error)) {
+    if (!report::SaveCheckerList(m_engine, path, &error)) {
         m_reporter.showError(error);
         return;
     }
@@ -247,7 +246,7 @@ void TForm1::askModulePassword()
 {
     PasswordDialog dialog(this);
     // Its closing refreshes the list only when a password was given, below.
-    markTaskModal(&dialog);
+    ActivationTracker::markTaskModal(&dialog);
     switch (dialog.ask(m_engine.ModulePasswordCount())) {
     case PasswordDialog::Choice::Cancelled:
         return;
@@ -327,7 +326,7 @@ void TForm1::bUstawWszClick()
 {
     if (explainWithoutSelection(bUstawWsz))
         return;
-    if (const std::optional<QString> refusal = config::GlobalSaveUnavailable(m_engine.Devices)) {
+    if (const std::optional<QString> refusal = config::PrepareGlobalSave(m_engine)) {
         // The specified words, and which checkers they are about.
         const QStringList blocking = config::CheckersBlockingGlobalSave(m_engine.Devices);
         m_statusLine->showJobEnded(QStringLiteral("„Ustaw wszystkie” niedostępne: ") +
@@ -335,9 +334,6 @@ void TForm1::bUstawWszClick()
         m_reporter.showCommandMessage(*refusal, blocking);
         return;
     }
-    // No refresh reads the masks, and the write may change them: the backup
-    // taken before it needs them.
-    config::ReadUnknownMasks(m_engine, config::Listed(m_engine.Devices));
     Form2->openForEveryChecker();
 }
 
@@ -367,7 +363,7 @@ void TForm1::repairModule(int slot)
                                         "przez powrót do domyślnych ustawień fabrycznych?"),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setWindowModality(Qt::ApplicationModal);
-    markTaskModal(&question);
+    ActivationTracker::markTaskModal(&question);
     if (question.exec() != QMessageBox::Yes)
         return;
     const int code = config::RepairModule(m_engine, m_engine.Devices[slot].IP);
@@ -471,52 +467,9 @@ void TForm1::runRefresh()
     m_statusLine->showListSummary(m_engine.ScanResult(), m_engine.HasModulePassword());
 }
 
-void TForm1::markTaskModal(QWidget* box)
-{
-    box->setProperty(kNoRefreshOnReturn, true);
-}
-
 void TForm1::onFocusWindowChanged(QWindow* window)
 {
-    if (!window)
-        return;
-    if (window != windowHandle()) {
-        // Closing a window of the program brings the user back here; a system-wide
-        // warning does not count as one of ours.
-        bool noRefresh = false;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->windowHandle() == window)
-                noRefresh = top->property(kNoRefreshOnReturn).toBool();
-        }
-        m_cameFromOwnWindow = !noRefresh;
-        return;
-    }
-    // Coming back from another application leaves the list as it is.
-    const bool refresh = m_awaitingFirstActivation || m_cameFromOwnWindow;
-    m_awaitingFirstActivation = false;
-    m_cameFromOwnWindow = false;
-    if (refresh)
-        FormCreate();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    // When a window of the program that has the focus closes, its owner becomes
-    // active again. Window managers do that, but neither a bare X server nor
-    // the offscreen platform does, and the list's refresh depends on it. A box
-    // over a dialog gives the focus back to the dialog, not to this window.
-    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget->windowHandle() &&
-            QGuiApplication::focusWindow() == widget->windowHandle() && isVisible()) {
-            QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
-            if (owner && owner != this && owner->isVisible())
-                owner->activateWindow();
-            else
-                activateWindow();
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    m_activation->onFocusWindowChanged(window);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

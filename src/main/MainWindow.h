@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ActivationTracker;
 class StatusLine;
 class UndoCommands;
 class TForm2;
@@ -19,7 +20,7 @@ class QPushButton;
 class QSettings;
 class QWindow;
 
-// Unit spr: the main window, with the list of checkers and the buttons that act
+// The main window, with the list of checkers and the buttons that act
 // on them. It refreshes the list whenever it becomes active again from another
 // window of the program, so whatever a dialog changed shows at once. A main window to
 // assistive technology as well: the controls stand in its central widget.
@@ -45,12 +46,13 @@ public:
     // Bound to the window's creation and to every activation; the button calls it directly.
     void FormCreate();
     void bPobierzIPClick();
-    // The commands of the buttons and the list.
-    void lbIPClick();
-    void Button2Click();
-    void bUstawClick();
-    void bUstawWszClick();
-    void lvIPDblClick();
+    // The commands of the buttons and the list, under the names the tool's
+    // technicians and its checks know them by.
+    void lbIPClick();    // "Zmień IP": the selected checker's new address
+    void Button2Click(); // "Zmień wszystkie IP": the numbering dialog
+    void bUstawClick();  // "Ustaw": the selected checker's settings
+    void bUstawWszClick(); // "Ustaw wszystkie": every checker's settings
+    void lvIPDblClick(); // a double click or Enter on a row: as "Ustaw", or the repair
 
     // The dialogs, made once with the window and reused.
     TForm2* Form2;
@@ -69,19 +71,18 @@ public:
     QPushButton* Button2;
     QPushButton* bUstaw;
     QPushButton* bUstawWsz;
+    // Hidden: the two state pictures the list's icons are made from.
     QLabel* Image1;
     QLabel* Image2;
+    // Empty: they only extend the area the window was laid out in.
     QLabel* Label5;
     QLabel* Label1;
 
     static QString caption();
 
-    // Follows the application's focus window; the main window's own activation
-    // refreshes the list when the user came from another window of the program.
+    // The application's focus window moved (ActivationTracker): the main window's own
+    // activation refreshes the list when the user came from another window of the program.
     void onFocusWindowChanged(QWindow* window);
-
-    // Marks a box whose closing must not count as coming back from a window of the program.
-    static void markTaskModal(QWidget* box);
 
     // Keeps the window's size and place in `settings` when it closes, and
     // takes them from there now; false when none were kept yet.
@@ -91,7 +92,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createDialogs();
@@ -122,8 +122,7 @@ private:
     StatusLine* m_statusLine = nullptr;
     UndoCommands* m_undo = nullptr;
     int m_extraWidth = 0; // the button column's widening for this platform's fonts
-    bool m_awaitingFirstActivation = true;
-    bool m_cameFromOwnWindow = false;
+    ActivationTracker* m_activation = nullptr;
     int m_refreshesRunning = 0;
     QString m_macToSelect; // by the refresh when it ends
     std::unique_ptr<QSettings> m_placement;

@@ -1,9 +1,11 @@
 #include "UndoCommands.h"
 
-#include "MainWindow.h"
+#include "ActivationTracker.h"
 #include "StatusLine.h"
+#include "comm/Engine.h"
 #include "config/Backup.h"
 #include "config/Restore.h"
+#include "controls/InformationBox.h"
 #include "dialogs/BackupListDialog.h"
 
 #include <QAction>
@@ -33,7 +35,10 @@ QString restoreQuestion(const config::Backup& backup)
 
 } // namespace
 
-UndoCommands::UndoCommands(TForm1& window, QMenu* tools) : QObject(&window), m_window(window)
+UndoCommands::UndoCommands(Engine& engine, StatusLine& statusLine, QWidget& window,
+                           std::function<void()> refreshList, QMenu* tools)
+    : QObject(&window), m_engine(engine), m_statusLine(statusLine), m_window(window),
+      m_refreshList(std::move(refreshList))
 {
     tools->addSeparator();
     m_undo =
@@ -51,8 +56,7 @@ UndoCommands::UndoCommands(TForm1& window, QMenu* tools) : QObject(&window), m_w
 void UndoCommands::noteBackup(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    m_window.statusLine()->showBackup(QStringLiteral("Kopia ustawień: %1").arg(name),
-                                      QDir::toNativeSeparators(path));
+    m_statusLine.showBackup(QStringLiteral("Kopia ustawień: %1").arg(name), QDir::toNativeSeparators(path));
     if (!m_undoing)
         m_jobBackups << path;
     offerUndo();
@@ -73,7 +77,7 @@ void UndoCommands::undoLastChanges()
 {
     offerUndo();
     if (m_jobBackups.isEmpty()) {
-        m_window.reporter().showCommandMessage(kNothingToUndo);
+        showMessage(kNothingToUndo);
         return;
     }
     m_undoing = true;
@@ -86,8 +90,8 @@ void UndoCommands::undoLastChanges()
 
 void UndoCommands::restoreFromBackup()
 {
-    BackupListDialog dialog(config::BackupFolder(m_window.engine().settings()), &m_window);
-    TForm1::markTaskModal(&dialog);
+    BackupListDialog dialog(config::BackupFolder(m_engine.settings()), &m_window);
+    ActivationTracker::markTaskModal(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     restoreFrom(dialog.chosenFile());
@@ -99,23 +103,28 @@ bool UndoCommands::askYesNo(const QString& text)
                          QMessageBox::Yes | QMessageBox::No, &m_window);
     question.setDefaultButton(QMessageBox::No);
     question.setWindowModality(Qt::ApplicationModal);
-    TForm1::markTaskModal(&question);
+    ActivationTracker::markTaskModal(&question);
     return question.exec() == QMessageBox::Yes;
+}
+
+void UndoCommands::showMessage(const QString& text)
+{
+    controls::showInformationBox(&m_window, text);
 }
 
 bool UndoCommands::restoreFrom(const QString& path)
 {
     const config::ReadBackup read = config::ReadBackupFile(path);
     if (!read.backup) {
-        m_window.reporter().showCommandMessage(read.refusal);
+        showMessage(read.refusal);
         return false;
     }
     if (!askYesNo(restoreQuestion(*read.backup)))
         return false;
     // Found where each checker is now, not where the list last saw it.
-    m_window.bPobierzIPClick();
+    m_refreshList();
     const config::RestoreOutcome outcome = config::RestoreFromBackup(
-        m_window.engine(), *read.backup, config::RestoreMode::Restore, [this](const QString& warning) {
+        m_engine, *read.backup, config::RestoreMode::Restore, [this](const QString& warning) {
             return askYesNo(warning + QStringLiteral("\n\nNadać mimo to ten adres?"));
         });
     QStringList problems;
@@ -125,8 +134,8 @@ bool UndoCommands::restoreFrom(const QString& path)
             problems << QStringLiteral("%1: %2").arg(checker.mac, checker.message);
     }
     if (problems.isEmpty())
-        m_window.bPobierzIPClick();
+        m_refreshList();
     else
-        m_window.reporter().showCommandMessage(problems.join(QLatin1Char('\n')));
+        showMessage(problems.join(QLatin1Char('\n')));
     return true;
 }

@@ -3,9 +3,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class Engine;
 class QAction;
 class QMenu;
-class TForm1;
+class QWidget;
+class StatusLine;
 
 // "Cofnij ostatnie zmiany" and "Przywróć z kopii…" in the window's tools
 // menu, and the name of the last backup at the foot of the window. Every job
@@ -14,7 +18,10 @@ class TForm1;
 class UndoCommands : public QObject {
     Q_OBJECT
 public:
-    UndoCommands(TForm1& window, QMenu* tools);
+    // Its boxes stand over `window`; `refreshList` is the window's refresh,
+    // run before a restore looks for the checkers and after it.
+    UndoCommands(Engine& engine, StatusLine& statusLine, QWidget& window, std::function<void()> refreshList,
+                 QMenu* tools);
 
     // A job saved its backup to `path`: the one the undo puts back next. The
     // backup of an undo's own restore is named, but not undone in turn: the
@@ -33,8 +40,13 @@ public:
 private:
     // A question of the restore's, "Nie" by default.
     bool askYesNo(const QString& text);
+    // A box whose closing refreshes the list, as every command's does.
+    void showMessage(const QString& text);
 
-    TForm1& m_window;
+    Engine& m_engine;
+    StatusLine& m_statusLine;
+    QWidget& m_window;
+    std::function<void()> m_refreshList;
     QAction* m_undo;
     QAction* m_restore;
     void offerUndo();

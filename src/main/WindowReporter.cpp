@@ -1,12 +1,11 @@
 #include "WindowReporter.h"
 
-#include "MainWindow.h"
+#include "ActivationTracker.h"
+#include "CheckerList.h"
 #include "StatusLine.h"
 #include "UndoCommands.h"
 
 #include "controls/InformationBox.h"
-#include "dialogs/ConfigurationDialog.h"
-#include "dialogs/NumberAllDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,7 +18,7 @@ void WindowReporter::showMessage(const QString& text)
     // What the engine reports comes either from a refresh or from a command.
     // Closing a box that the running refresh raised itself lets that refresh
     // go on to its end instead of starting another one inside it.
-    showInformation(text, m_window.refreshRunning());
+    showInformation(text, m_views.refreshRunning && m_views.refreshRunning());
 }
 
 void WindowReporter::showCommandMessage(const QString& text)
@@ -38,15 +37,15 @@ QWidget* WindowReporter::boxOwner() const
 {
     // A box raised while a dialog is open belongs to that dialog.
     QWidget* dialog = QApplication::activeModalWidget();
-    return dialog ? dialog : &m_window;
+    return dialog ? dialog : m_views.window;
 }
 
 void WindowReporter::showInformation(const QString& text, bool raisedByRefresh)
 {
     QWidget* owner = boxOwner();
     controls::showInformationBox(owner, text, QMessageBox::NoIcon, [&](QMessageBox& box) {
-        if (owner == &m_window && raisedByRefresh)
-            TForm1::markTaskModal(&box);
+        if (owner == m_views.window && raisedByRefresh)
+            ActivationTracker::markTaskModal(&box);
     });
 }
 
@@ -60,8 +59,8 @@ void WindowReporter::showSocketWarning(const QString& text)
     // The parts of the warning are separated by carriage returns; a Qt label breaks lines on line feeds.
     QString shown = text;
     shown.replace(QChar(u'\r'), QChar(u'\n'));
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), shown, QMessageBox::Ok, &m_window);
-    TForm1::markTaskModal(&box);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), shown, QMessageBox::Ok, m_views.window);
+    ActivationTracker::markTaskModal(&box);
     box.exec();
 }
 
@@ -79,52 +78,50 @@ void WindowReporter::terminate()
 void WindowReporter::addressPhasesEnded(bool bothSucceeded)
 {
     // The hourglass stays until a refresh gets through both address phases.
-    if (bothSucceeded)
-        m_window.setCursor(Qt::ArrowCursor);
-    m_window.bPobierzIP->setEnabled(true);
+    if (bothSucceeded && m_views.window)
+        m_views.window->setCursor(Qt::ArrowCursor);
+    if (m_views.refreshButton)
+        m_views.refreshButton->setEnabled(true);
 }
 
 void WindowReporter::clearRows()
 {
-    m_window.lvIP->clearRows();
+    if (m_views.list)
+        m_views.list->clearRows();
 }
 
 void WindowReporter::appendRow(const DeviceRow& row)
 {
-    // The rows come in the table's order, once the refresh has read the routers.
-    const int slot = m_window.lvIP->rowsListed() + 1;
-    m_window.lvIP->appendRow(row, slot <= kSlotCount ? m_window.engine().Devices[slot].RouterIP : QString());
+    if (m_views.list)
+        m_views.list->appendRow(row);
 }
 
 void WindowReporter::setRowType(int row, const QString& text)
 {
-    m_window.lvIP->setRowType(row, text);
-}
-
-void WindowReporter::stepProgress()
-{
-    m_window.Form2->StepProgress();
+    if (m_views.list)
+        m_views.list->setRowType(row, text);
 }
 
 void WindowReporter::checkerStarted(int number, int count, const QString& ip)
 {
-    m_window.statusLine()->showJobProgress(number, count, ip);
-    if (m_window.Form5->isVisible())
-        m_window.Form5->showProgress(number, count, ip);
+    if (m_views.statusLine)
+        m_views.statusLine->showJobProgress(number, count, ip);
 }
 
 void WindowReporter::backupWritten(const QString& path)
 {
-    if (UndoCommands* undo = m_window.undoCommands())
-        undo->noteBackup(path);
+    if (m_views.undo)
+        m_views.undo->noteBackup(path);
 }
 
 void WindowReporter::jobEnded(const QString& summary)
 {
-    m_window.statusLine()->showJobEnded(summary);
+    if (m_views.statusLine)
+        m_views.statusLine->showJobEnded(summary);
 }
 
 void WindowReporter::refreshProgress(RefreshPhase phase, int number, int count)
 {
-    m_window.statusLine()->showRefreshProgress(phase, number, count);
+    if (m_views.statusLine)
+        m_views.statusLine->showRefreshProgress(phase, number, count);
 }
