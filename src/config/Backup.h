@@ -97,66 +97,8 @@ QString DescribeBackup(const Backup& backup);
 // What a backup holds, a line per checker: its MAC and the address it had.
 QStringList DescribeCheckers(const Backup& backup);
 
-// What the table and the reads since the last search know of a checker; a
-// value no read gave is unread. A checker the search could not reach keeps
-// only its MAC and address: another module may answer there. The job itself
-// reads nothing, so that its own datagrams are exactly those of the write;
-// the mask, which no refresh reads, is read before the job starts: by the
-// configuration dialog for one checker, ReadUnknownMasks for every one, and
-// by the command line's complete search.
-CheckerState ReadCheckerState(Engine& engine, const NumerIP& checker);
-
-// Reads the mask of each of these checkers that is reachable and whose mask
-// is not known yet, before a write that may change it.
-void ReadUnknownMasks(Engine& engine, const QList<NumerIP>& checkers);
-
-// The listed checkers with that MAC (with that address), or one that no
-// search listed, known by that alone.
-QList<NumerIP> ListedWithMac(const DeviceTable& devices, const QString& mac);
-QList<NumerIP> ListedAt(const DeviceTable& devices, const QString& ip);
-QList<NumerIP> Listed(const DeviceTable& devices);
-
-// A job's backup and journal. The job backs up the checkers it may change
-// before its first changing datagram and goes on only when that succeeded:
-// the backup written whole, read back as written, and the journal open for
-// its lines. The journal gets one line per checker recorded when the job
-// object ends; a failure then is shown through the engine's reporter.
-class WriteJob {
-public:
-    WriteJob(Engine& engine, WriteJobKind kind);
-    ~WriteJob();
-    WriteJob(const WriteJob&) = delete;
-    WriteJob& operator=(const WriteJob&) = delete;
-
-    // Reads what is not known yet of these checkers and writes the backup
-    // whole. False when it or the journal could not be written: failure()
-    // says why, naming the folder or the journal, and the job must send nothing.
-    bool backUp(const QList<NumerIP>& checkers);
-    bool backUp(const QList<CheckerState>& states);
-    // Why backUp failed, in the technician's words.
-    const QString& failure() const { return m_failure; }
-    const QList<CheckerState>& states() const { return m_states; }
-    const QString& backupPath() const { return m_path; }
-
-    // A checker's line of the journal: what it was to become and how that ended.
-    void record(const QString& mac, const QString& after, const QString& outcome);
-    void record(const QString& mac, const QString& after, int code);
-
-private:
-    bool openJournal(QString* reason);
-    void appendJournal();
-
-    Engine& m_engine;
-    WriteJobKind m_kind;
-    QDateTime m_time;
-    QList<CheckerState> m_states;
-    QString m_path;
-    QString m_failure;
-    QStringList m_journal; // its lines, each ended
-    std::unique_ptr<QFile> m_journalFile;
-};
-
-// A checker's settings on one line, as the journal gives them.
-QString StateText(const CheckerState& state);
+// A name for a job's backup in `folder` that no file has yet, which sorts by
+// time and reads well: 2026-12-17_03-58-12-345_numerowanie.json.
+QString FreeBackupPath(const QString& folder, const QDateTime& time, WriteJobKind kind);
 
 } // namespace config

@@ -1,14 +1,11 @@
 #include "SingleSave.h"
 
+#include "CheckerStates.h"
 #include "comm/Engine.h"
 
 #include <utility>
 
 namespace config {
-
-namespace {
-constexpr int kMaskReadTries = 3;
-}
 
 SingleSaveStart HowToStartSingleSave(const NumerIP& checker)
 {
