@@ -11,6 +11,42 @@ std::int32_t signedAddressValue(const QString& ip)
 }
 } // namespace
 
+int ListedSlots(const DeviceTable& devices)
+{
+    int count = 0;
+    while (count < kSlotCount && devices[static_cast<std::size_t>(count) + 1].inUse())
+        ++count;
+    return count;
+}
+
+QSet<QString> SharedAddresses(const DeviceTable& devices)
+{
+    QSet<QString> seen;
+    QSet<QString> shared;
+    const int listed = ListedSlots(devices);
+    for (int slot = 1; slot <= listed; ++slot) {
+        const QString& ip = devices[slot].IP;
+        if (seen.contains(ip))
+            shared.insert(ip);
+        seen.insert(ip);
+    }
+    return shared;
+}
+
+std::optional<QString> MacHoldingAddress(const DeviceTable& devices, const QString& ip,
+                                         const QSet<QString>& exceptMacs)
+{
+    const std::uint32_t value = platform::inetAddr(ip);
+    if (value == platform::kAddressNone)
+        return std::nullopt;
+    const int listed = ListedSlots(devices);
+    for (int slot = 1; slot <= listed; ++slot) {
+        if (!exceptMacs.contains(devices[slot].MAC) && platform::inetAddr(devices[slot].IP) == value)
+            return devices[slot].MAC;
+    }
+    return std::nullopt;
+}
+
 void SortDevices(DeviceTable& devices)
 {
     for (int pass = 1; pass <= kSlotCount; ++pass) {
@@ -35,6 +71,7 @@ DeviceRow RowFor(const NumerIP& slot)
     row.ip = slot.IP;
     row.server = slot.ServerIP;
     row.mac = slot.MAC;
+    row.router = slot.RouterIP;
     if (slot.SettingsError) {
         row.hasTypeText = true;
         row.typeText = QStringLiteral("    ");

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The device table: one slot per checker found by the last discovery. Slots are
 // numbered 1 to 255 and filled from slot 1 without gaps; list row n is slot n+1.
@@ -27,6 +29,18 @@ inline constexpr int kSlotCount = 255;
 // Index 0 is never used, so that slot numbers read as they do everywhere else.
 using DeviceTable = std::array<NumerIP, kSlotCount + 1>;
 
+// How many slots the last discovery filled: they run from slot 1 without gaps,
+// so every loop over the listed checkers runs from 1 to this, slot 255 included.
+int ListedSlots(const DeviceTable& devices);
+
+// The addresses that more than one listed checker answered from.
+QSet<QString> SharedAddresses(const DeviceTable& devices);
+
+// The MAC of a listed checker that has address `ip`, other than those of
+// `exceptMacs`; nothing when none has. Addresses compare by value.
+std::optional<QString> MacHoldingAddress(const DeviceTable& devices, const QString& ip,
+                                         const QSet<QString>& exceptMacs);
+
 // Sorts in place into descending order of the signed address values (first
 // octet in the lowest byte), by the bubble sort the tool has always used.
 // Records that end up next to a copy of their own address lose Reachable.
@@ -38,9 +52,11 @@ struct DeviceRow {
     QString ip;
     QString server;
     QString mac;
+    QString router;
     bool hasTypeText = false; // the type column is only written for slots that answered
     QString typeText;
     Icon icon = Icon::None;
+    bool sharedAddress = false; // another listed checker answered from the same address
 };
 
 DeviceRow RowFor(const NumerIP& slot);

@@ -10,13 +10,6 @@
 namespace {
 constexpr int kAddressQueryRepeats = 2;
 
-int usedSlots(const DeviceTable& devices)
-{
-    int count = 0;
-    while (count < kSlotCount && devices[count + 1].inUse())
-        ++count;
-    return count;
-}
 } // namespace
 
 void Engine::StartDiscovery()
@@ -75,7 +68,7 @@ bool Engine::queryServerAddresses(int run)
     if (superseded(run) || !Devices[1].inUse())
         return false;
     bool allAnswered = true;
-    const int count = usedSlots(Devices);
+    const int count = ListedSlots(Devices);
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
         m_reporter.refreshProgress(RefreshPhase::ServerAddresses, i, count);
         QString server = Devices[i].ServerIP;
@@ -101,7 +94,7 @@ bool Engine::queryRouterAddresses(int run)
             return false;
         ProcessMessagesFor(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 10)));
     }
-    const int count = usedSlots(Devices);
+    const int count = ListedSlots(Devices);
     for (int i = 1; i <= kSlotCount && Devices[i].inUse(); ++i) {
         if (!Devices[i].Reachable)
             continue;
@@ -136,11 +129,12 @@ void Engine::reportDenials()
 void Engine::FillDeviceList()
 {
     SortDevices(Devices);
-    for (int i = 1; i <= kSlotCount; ++i) {
-        if (Devices[i].inUse()) {
-            m_listRows << RowFor(Devices[i]);
-            m_reporter.appendRow(m_listRows.last());
-        }
+    const QSet<QString> shared = SharedAddresses(Devices);
+    const int listed = ListedSlots(Devices);
+    for (int i = 1; i <= listed; ++i) {
+        m_listRows << RowFor(Devices[i]);
+        m_listRows.last().sharedAddress = shared.contains(Devices[i].IP);
+        m_reporter.appendRow(m_listRows.last());
     }
 }
 

@@ -1,8 +1,8 @@
 #include "AddressAssignment.h"
 
 #include "AddressRules.h"
-#include "Backup.h"
 #include "JobSummary.h"
+#include "WriteJob.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 #include "platform/InetAddress.h"
@@ -110,7 +110,7 @@ AssignmentOutcome numberInTableOrder(Engine& engine, const QString& start, int c
     AssignmentOutcome outcome;
     for (qsizetype i = 0; i < planned.changes.size(); ++i) {
         AddressChange change = planned.changes[i];
-        engine.reporter().checkerStarted(static_cast<int>(i) + 1, count, change.oldIp);
+        engine.jobProgress().checkerStarted(static_cast<int>(i) + 1, count, change.oldIp);
         if (alreadyThere(change)) {
             change.unchanged = true;
             outcome.changes << change;
@@ -148,6 +148,18 @@ std::optional<QString> NumberingPlan::next()
     return std::nullopt;
 }
 
+std::optional<QString> NumberingStartRefusal(const QString& start)
+{
+    if (IsAcceptableCheckerIp(start))
+        return std::nullopt;
+    return kBadStartingAddress;
+}
+
+int NumberedSlots(const DeviceTable& devices)
+{
+    return std::min(ListedSlots(devices), kSlotCount - 1);
+}
+
 namespace {
 QString passedOverReason(const QString& address, const AddressesInUse& inUse, const DeviceTable& devices)
 {
@@ -158,7 +170,8 @@ QString passedOverReason(const QString& address, const AddressesInUse& inUse, co
     if (IsThisComputersAddress(address, inUse.gateways))
         return QStringLiteral("brama tego komputera");
     QStringList routedBy;
-    for (int slot = 1; slot <= kSlotCount && devices[slot].inUse(); ++slot) {
+    const int listed = ListedSlots(devices);
+    for (int slot = 1; slot <= listed; ++slot) {
         if (devices[slot].RouterIP == address && !routedBy.contains(devices[slot].IP))
             routedBy << devices[slot].IP;
     }
@@ -175,7 +188,8 @@ PlannedNumbering PlanNumbering(const Engine& engine, const QString& start)
     const AddressesInUse inUse = AddressesInUseOf(engine.settings(), engine.Devices);
     NumberingPlan plan(start, inUse);
     PlannedNumbering planned;
-    for (int slot = 1; slot < kSlotCount && engine.Devices[slot].inUse(); ++slot) {
+    const int numbered = NumberedSlots(engine.Devices);
+    for (int slot = 1; slot <= numbered; ++slot) {
         const std::optional<QString> address = plan.next();
         if (!address) {
             planned.complete = false;
@@ -216,7 +230,7 @@ AssignmentOutcome ChangeCheckerIp(Engine& engine, const QString& newIp, const QS
         assign(engine, outcome, AddressChange{mac, QString(), newIp});
         recordAnswers(engine, job, outcome);
     }
-    engine.reporter().jobEnded(AssignmentSummary(outcome));
+    engine.jobProgress().jobEnded(AssignmentSummary(outcome));
     return outcome;
 }
 
@@ -239,21 +253,20 @@ void WaitForReaddressedModule(const Engine& engine)
 
 AssignmentOutcome NumberEveryChecker(Engine& engine, const QString& start)
 {
-    if (!IsAcceptableCheckerIp(start))
-        return refused(kBadStartingAddress);
-    int count = 0;
-    while (count + 1 < kSlotCount && engine.Devices[count + 1].inUse())
-        ++count;
+    if (const std::optional<QString> refusal = NumberingStartRefusal(start))
+        return refused(*refusal);
+    const int count = NumberedSlots(engine.Devices);
     AssignmentOutcome outcome = numberInTableOrder(engine, start, count);
     outcome.numberingCount = count;
-    engine.reporter().jobEnded(AssignmentSummary(outcome));
+    engine.jobProgress().jobEnded(AssignmentSummary(outcome));
     return outcome;
 }
 
 bool AnswersAt(const DeviceTable& devices, const QString& mac, const QString& ip)
 {
     const std::uint32_t value = AddressValue(ip);
-    for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
+    const int listed = ListedSlots(devices);
+    for (int i = 1; i <= listed; ++i) {
         if (devices[i].MAC == mac && devices[i].Reachable && AddressValue(devices[i].IP) == value)
             return true;
     }

@@ -84,6 +84,18 @@ struct PlannedNumbering {
 };
 PlannedNumbering PlanNumbering(const Engine& engine, const QString& start);
 
+// How many checkers of the table a numbering takes, from slot 1: every listed
+// one but the last slot of a full table, which a numbering has never given an
+// address (one pass numbers at most 254). Its backups and every other job
+// take all of them.
+int NumberedSlots(const DeviceTable& devices);
+
+// Why a numbering cannot start at `start` (kBadStartingAddress), checked
+// before anything else a numbering does; nothing when it can. The start is
+// read as the platform reads it, as the dialog's field has always been; the
+// command line takes only the plain dotted form besides.
+std::optional<QString> NumberingStartRefusal(const QString& start);
+
 // Refused, with the technician's message, before anything is sent: an address
 // the checker rule rejects, this computer's own, or another listed checker's.
 std::optional<QString> NewCheckerIpRefusal(const Engine& engine, const QString& newIp, const QString& mac);

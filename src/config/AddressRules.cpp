@@ -6,7 +6,6 @@
 #include "platform/MemoryNetwork.h"
 
 #include <QNetworkInterface>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -71,12 +70,7 @@ bool IsAcceptableComputerIp(const QString& text)
 
 bool IsDottedQuad(const QString& text)
 {
-    // No leading zeros: the platform's parser reads them as octal, a module as decimal.
-    static const QRegularExpression shape(QStringLiteral("^(0|[1-9]\\d{0,2})(\\.(0|[1-9]\\d{0,2})){3}$"));
-    if (!shape.match(text).hasMatch())
-        return false;
-    const QStringList parts = text.split(QLatin1Char('.'));
-    return std::all_of(parts.begin(), parts.end(), [](const QString& part) { return part.toInt() <= 255; });
+    return platform::isDottedQuad(text);
 }
 
 bool IsContiguousMask(const QString& text)
@@ -176,7 +170,8 @@ AddressesInUse AddressesInUseOf(const EngineSettings& settings, const DeviceTabl
     AddressesInUse inUse;
     inUse.thisComputer = ThisComputersAddresses(settings);
     inUse.gateways = ThisComputersGateways(settings);
-    for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
+    const int listed = ListedSlots(devices);
+    for (int i = 1; i <= listed; ++i) {
         // A value the refresh could not read is empty, and names no host.
         if (!devices[i].RouterIP.isEmpty() && !inUse.routers.contains(devices[i].RouterIP))
             inUse.routers << devices[i].RouterIP;
@@ -209,11 +204,14 @@ std::optional<QString> CheckerAddressClash(const QString& newIp, const QString& 
 {
     if (const std::optional<QString> used = AddressInUse(newIp, inUse))
         return used;
-    for (int i = 1; i <= kSlotCount && devices[i].inUse(); ++i) {
-        if (devices[i].MAC != mac && sameAddress(newIp, devices[i].IP))
-            return QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(newIp, devices[i].MAC);
-    }
+    if (const std::optional<QString> holder = MacHoldingAddress(devices, newIp, {mac}))
+        return HeldAddressText(newIp, *holder);
     return std::nullopt;
+}
+
+QString HeldAddressText(const QString& ip, const QString& mac)
+{
+    return QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(ip, mac);
 }
 
 } // namespace config

@@ -71,6 +71,9 @@ AddressesInUse AddressesInUseOf(const EngineSettings& settings, const DeviceTabl
 // Why no checker can have `address`: which host of AddressesInUse uses it. Nothing when none does.
 std::optional<QString> AddressInUse(const QString& address, const AddressesInUse& inUse);
 
+// The refusal of an address that the listed checker of MAC `mac` has.
+QString HeldAddressText(const QString& ip, const QString& mac);
+
 // Why a checker cannot be given `newIp`: another host uses it (AddressInUse), or
 // another listed checker (one whose MAC is not `mac`) has it. Nothing when it is free.
 std::optional<QString> CheckerAddressClash(const QString& newIp, const QString& mac,

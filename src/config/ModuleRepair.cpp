@@ -1,7 +1,7 @@
 #include "ModuleRepair.h"
 
-#include "Backup.h"
 #include "JobSummary.h"
+#include "WriteJob.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -36,7 +36,7 @@ int restoreFactorySettings(Engine& engine, const QString& ip)
 int RepairModule(Engine& engine, const QString& ip)
 {
     const int code = restoreFactorySettings(engine, ip);
-    engine.reporter().jobEnded(RepairSummary(ip, code));
+    engine.jobProgress().jobEnded(RepairSummary(ip, code));
     return code;
 }
 

@@ -1,8 +1,9 @@
 #include "ProfileWriter.h"
 
-#include "Backup.h"
 #include "JobSummary.h"
+#include "SaveRules.h"
 #include "SingleSave.h"
+#include "WriteJob.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -166,7 +167,7 @@ int WriteCheckerSettings(Engine& engine, const QString& currentIp, const QString
     } else {
         engine.reporter().showMessage(job.failure());
     }
-    engine.reporter().jobEnded(SingleWriteSummary(currentIp, code));
+    engine.jobProgress().jobEnded(SingleWriteSummary(currentIp, code));
     return code;
 }
 
@@ -175,6 +176,16 @@ int WriteCheckerProfile(Engine& engine, const QString& ip, const QString& mac, c
 {
     return writeOneChecker(engine, ip, ip, mac, serverIp, mask, routerIp, modeIndex, modeCapable,
                            std::nullopt);
+}
+
+std::optional<QString> PrepareGlobalSave(Engine& engine)
+{
+    if (std::optional<QString> refusal = GlobalSaveUnavailable(engine.Devices))
+        return refusal;
+    // No refresh reads the masks, and the write may change them: the backup
+    // taken before it needs them.
+    ReadUnknownMasks(engine, Listed(engine.Devices));
+    return std::nullopt;
 }
 
 QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, const QString& mask,
@@ -192,13 +203,13 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
         engine.reporter().showMessage(job.failure());
         for (const NumerIP& checker : Listed(checkers))
             outcomes << WriteOutcome{checker.IP, checker.MAC, kBackupNotWritten};
-        engine.reporter().jobEnded(EveryWriteSummary(outcomes));
+        engine.jobProgress().jobEnded(EveryWriteSummary(outcomes));
         return outcomes;
     }
     for (const NumerIP& checker : checkers) {
         if (!checker.inUse())
             continue;
-        engine.reporter().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
+        engine.jobProgress().checkerStarted(static_cast<int>(outcomes.size()) + 1, count, checker.IP);
         const bool modeCapable = modeIndex >= 0 && checker.ModeCapable;
         const int code = writeOneChecker(engine, checker.IP, checker.IP, checker.MAC, serverIp, mask,
                                          routerIp, modeIndex, modeCapable, newPassword);
@@ -206,7 +217,7 @@ QList<WriteOutcome> WriteEveryChecker(Engine& engine, const QString& serverIp, c
                    code);
         outcomes << WriteOutcome{checker.IP, checker.MAC, code};
     }
-    engine.reporter().jobEnded(EveryWriteSummary(outcomes));
+    engine.jobProgress().jobEnded(EveryWriteSummary(outcomes));
     return outcomes;
 }
 

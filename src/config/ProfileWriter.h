@@ -36,6 +36,11 @@ struct WriteOutcome {
     int code = 0;
 };
 
+// What comes before a save to every checker, for every way to it: the
+// refusal while a listed checker is not reachable at its address, else the
+// masks its backup needs read. Nothing when the save may go ahead.
+std::optional<QString> PrepareGlobalSave(Engine& engine);
+
 // Writes the profile to every checker of the table in table order, each under
 // its present address; a failure is shown and the next checker follows.
 // modeIndex -1 sends no mode frame; otherwise the mode-capable checkers get it.

@@ -5,6 +5,7 @@
 #include "ProfileWriter.h"
 #include "SaveRules.h"
 #include "SingleSave.h"
+#include "WriteJob.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
 
@@ -18,7 +19,8 @@ namespace {
 const NumerIP* listedWithMac(const DeviceTable& devices, const QString& mac)
 {
     const NumerIP* found = nullptr;
-    for (int slot = 1; slot < kSlotCount && devices[slot].inUse(); ++slot) {
+    const int listed = ListedSlots(devices);
+    for (int slot = 1; slot <= listed; ++slot) {
         // Of two listings of one MAC, the one that answered is where it is.
         if (devices[slot].MAC == mac && (!found || devices[slot].Reachable))
             found = &devices[slot];
@@ -111,10 +113,8 @@ std::optional<QString> addressRefusal(const CheckerRestore& checker, const Devic
         return kBadCheckerIp;
     if (const std::optional<QString> used = AddressInUse(ip, inUse))
         return used;
-    for (int slot = 1; slot < kSlotCount && devices[slot].inUse(); ++slot) {
-        if (devices[slot].IP == ip && !backupMacs.contains(devices[slot].MAC))
-            return QStringLiteral("Adres %1 ma już sprawdzarka o MAC %2.").arg(ip, devices[slot].MAC);
-    }
+    if (const std::optional<QString> holder = MacHoldingAddress(devices, ip, backupMacs))
+        return HeldAddressText(ip, *holder);
     if (given.value(ip) > 1)
         return QStringLiteral("Adres %1 ma w kopii więcej niż jedna sprawdzarka.").arg(ip);
     if (const std::optional<QString> leaves = LeavesThisComputersNetworks(settings, ip)) {
@@ -246,7 +246,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
     if (toBackUp.isEmpty()) {
         outcome.code = firstFailure(outcome.checkers);
         if (!plan)
-            engine.reporter().jobEnded(RestoreSummary(outcome));
+            engine.jobProgress().jobEnded(RestoreSummary(outcome));
         return outcome;
     }
     if (plan) {
@@ -265,7 +265,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
         }
         outcome.code = kBackupNotWritten;
         engine.reporter().showMessage(job.failure());
-        engine.reporter().jobEnded(RestoreSummary(outcome));
+        engine.jobProgress().jobEnded(RestoreSummary(outcome));
         return outcome;
     }
     outcome.backupPath = job.backupPath();
@@ -319,8 +319,8 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
                 checker.result = RestoreResult::Restored;
             continue;
         }
-        engine.reporter().checkerStarted(static_cast<int>(i) + 1, static_cast<int>(outcome.checkers.size()),
-                                         ip);
+        engine.jobProgress().checkerStarted(static_cast<int>(i) + 1,
+                                            static_cast<int>(outcome.checkers.size()), ip);
         const bool withMode = modeToRestore(saved);
         const int modeIndex = withMode ? ModeIndexOf(*saved.threeLineMode) : -1;
         const int code = WriteCheckerProfile(engine, ip, checker.mac, saved.server, saved.mask, saved.router,
@@ -334,7 +334,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
             checker.result = RestoreResult::Restored;
     }
     outcome.code = firstFailure(outcome.checkers);
-    engine.reporter().jobEnded(RestoreSummary(outcome));
+    engine.jobProgress().jobEnded(RestoreSummary(outcome));
     return outcome;
 }
 

@@ -8,12 +8,12 @@
 #include "comm/TibboProtocol.h"
 #include "config/AddressAssignment.h"
 #include "config/AddressRules.h"
-#include "config/Backup.h"
 #include "config/ModulePassword.h"
 #include "config/ModuleRepair.h"
 #include "config/ProfileWriter.h"
 #include "config/Restore.h"
 #include "config/SingleSave.h"
+#include "config/WriteJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +188,7 @@ private slots:
     void nothingIsWrittenThroughASharedAddress();
     void aFullDiskStopsTheJob();
     void oldBackupsGo();
+    void theLastSlotIsBackedUpAndFound();
 };
 
 void TstBackup::everyJobIsBackedUpFirstAndUndone_data()
@@ -818,6 +819,35 @@ void TstBackup::oldBackupsGo()
     QVERIFY(shop.discover());
     QCOMPARE(runJob(shop, WriteJobKind::SetIp), 0);
     QCOMPARE(config::BackupFiles(dir.path()), QStringList{other.fileName()} + shop.reporter.backups);
+}
+
+void TstBackup::theLastSlotIsBackedUpAndFound()
+{
+    // A full table: the checker in its last slot is listed, so a job that
+    // writes to every listed checker backs it up too, and a restore finds it.
+    Shop shop;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        shop.engine->Devices[slot].IP = QStringLiteral("10.1.%1.%2").arg(slot / 200).arg(slot % 200 + 1);
+        shop.engine->Devices[slot].MAC = QStringLiteral("0.36.119.40.%1.%2").arg(slot / 200).arg(slot % 200);
+        shop.engine->Devices[slot].Reachable = 1;
+    }
+    const NumerIP last = shop.engine->Devices[kSlotCount];
+
+    config::WriteJob job(*shop.engine, WriteJobKind::WriteAll);
+    QVERIFY(job.backUp(config::Listed(shop.engine->Devices)));
+    const config::ReadBackup read = config::ReadBackupFile(job.backupPath());
+    QVERIFY2(read.backup, qPrintable(read.refusal));
+    QCOMPARE(read.backup->checkers.size(), kSlotCount);
+    QCOMPARE(read.backup->checkers.last().mac, last.MAC);
+
+    config::Backup moved;
+    moved.time = QDateTime::currentDateTimeUtc();
+    moved.job = WriteJobKind::SetIp;
+    moved.checkers << at(last.MAC, QStringLiteral("10.1.9.9"));
+    const config::RestoreOutcome planned = config::RestoreFromBackup(
+        *shop.engine, moved, config::RestoreMode::Plan, [](const QString&) { return true; });
+    QCOMPARE(planned.checkers.size(), 1);
+    QCOMPARE(planned.checkers[0].foundIp, last.IP);
 }
 
 QTEST_MAIN(TstBackup)

@@ -6,7 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/SimulatedShop.h"
 #include "config/AddressAssignment.h"
-#include "config/Backup.h"
+#include "config/CheckerStates.h"
 #include "config/ProfileWriter.h"
 #include "config/SingleSave.h"
 #include "dialogs/BackupListDialog.h"
