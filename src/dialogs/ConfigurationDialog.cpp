@@ -516,11 +516,25 @@ void TForm2::BitBtn1Click()
     // Read afresh on every press: the technician may have plugged a cable in meanwhile.
     const std::unique_ptr<platform::SystemSettings> system =
         systemSettings ? systemSettings() : platform::makeSystemSettings();
-    Reporter& reporter = m_engine.reporter();
-    const config::DialogDetection detected =
-        config::DetectForDialog(CommandLineParameters, *system, reporter);
+    // Its refusals and findings are this dialog's, in boxes over it.
+    class DialogBoxes : public Reporter {
+    public:
+        explicit DialogBoxes(QWidget* dialog) : m_dialog(dialog) {}
+        void showMessage(const QString& text) override { controls::showInformationBox(m_dialog, text); }
+        void showError(const QString& text) override
+        {
+            controls::showInformationBox(m_dialog, text, QMessageBox::Critical);
+        }
+        // A detection reads settings and sends nothing: no socket to fail, nothing to end.
+        void showSocketWarning(const QString&) override {}
+        void terminate() override {}
+
+    private:
+        QWidget* m_dialog;
+    } boxes(this);
+    const config::DialogDetection detected = config::DetectForDialog(CommandLineParameters, *system, boxes);
     if (!detected.failure.isEmpty()) {
-        reporter.showError(detected.failure);
+        boxes.showError(detected.failure);
         return;
     }
     if (!detected.ip.isEmpty()) {
@@ -530,7 +544,7 @@ void TForm2::BitBtn1Click()
     if (!detected.mask.isEmpty())
         mSubnet->setIPString(detected.mask);
     if (!detected.message.isEmpty())
-        reporter.showMessage(detected.message);
+        boxes.showMessage(detected.message);
 }
 
 void TForm2::StepProgress()

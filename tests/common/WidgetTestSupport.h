@@ -92,6 +92,9 @@ struct BoxCloser {
     QString caption;
     QString text;
     QString details; // the box's "Pokaż szczegóły…" text
+    // Every box closed, in order: its text, and whether it showed the error icon.
+    QStringList informed;
+    QStringList errors;
     QPointer<QWidget> parent;
     bool seen = false;
     int closed = 0;
@@ -121,6 +124,7 @@ struct BoxCloser {
                 text = box->text();
                 details = box->detailedText();
                 parent = box->parentWidget();
+                (box->icon() == QMessageBox::Critical ? errors : informed) << text;
                 seen = true;
                 ++closed;
                 if (!keepGoing)

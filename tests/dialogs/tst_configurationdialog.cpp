@@ -974,12 +974,19 @@ void TstConfigurationDialog::detectionButton()
     };
     for (TRIPEdit* field : {dialog.mRIP, dialog.mIPSerw, dialog.mSubnet})
         field->setIPString(QStringLiteral("1.2.3.4"));
+    QVERIFY(showActive(dialog));
+    // The detection's boxes are the dialog's own, over it.
+    BoxCloser boxes;
+    boxes.keepGoing = true;
+    boxes.arm();
     QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     QTEST(dialog.mRIP->IPString(), "router");
     QTEST(dialog.mIPSerw->IPString(), "router");
     QTEST(dialog.mSubnet->IPString(), "mask");
-    QTEST(reporter.messages, "messages");
-    QTEST(reporter.errors, "errors");
+    QTEST(boxes.informed, "messages");
+    QTEST(boxes.errors, "errors");
+    QVERIFY(!boxes.seen || boxes.parent == &dialog);
+    QVERIFY(reporter.messages.isEmpty() && reporter.errors.isEmpty());
 }
 
 void TstConfigurationDialog::newModulePassword_data()
