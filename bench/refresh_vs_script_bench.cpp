@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -35,6 +37,8 @@ int main(int argc, char* argv[])
     PlainScript script(shop);
 
     QList<double> toolWall, toolCpu, scriptWall, scriptCpu, ratios;
+    // Microseconds of each side's CPU per exchange (per answer the shop sent it).
+    QList<double> toolCpuPerExchange, scriptCpuPerExchange, cpuRatios;
     int found = 0;
     ShopThread::Counts toolSent, scriptSent;
     for (int round = 0; round < rounds; ++round) {
@@ -67,6 +71,9 @@ int main(int argc, char* argv[])
         scriptWall << plain;
         scriptSent = shopThread.receivedWhenQuiet() - beforeScript;
         ratios << tool / plain;
+        toolCpuPerExchange << toolCpu.last() * 1000 / std::max(1, toolSent.answers);
+        scriptCpuPerExchange << scriptCpu.last() * 1000 / std::max(1, scriptSent.answers);
+        cpuRatios << toolCpuPerExchange.last() / scriptCpuPerExchange.last();
         out << "round " << round + 1 << ": tool " << QString::number(tool, 'f', 1) << " ms, script "
             << QString::number(plain, 'f', 1) << " ms, ratio " << QString::number(tool / plain, 'f', 2)
             << "\n";
@@ -78,9 +85,12 @@ int main(int argc, char* argv[])
         << scriptSent.moduleCommands << " + " << scriptSent.checkerFrames << "\n"
         << "median: tool " << QString::number(median(toolWall), 'f', 1) << " ms, script "
         << QString::number(median(scriptWall), 'f', 1) << " ms, ratio "
-        << QString::number(median(ratios), 'f', 2) << " (target 1.25)\n"
+        << QString::number(median(ratios), 'f', 2) << " (target 1.10)\n"
         << "tool CPU during the refresh: " << QString::number(median(toolCpu), 'f', 1) << " ms, "
         << QString::number(cpuShare, 'f', 1)
-        << " % of wall (target 5 %); the script's: " << QString::number(median(scriptCpu), 'f', 1) << " ms\n";
+        << " % of wall (target 5 %); the script's: " << QString::number(median(scriptCpu), 'f', 1) << " ms\n"
+        << "CPU per exchange: tool " << QString::number(median(toolCpuPerExchange), 'f', 1) << " µs, script "
+        << QString::number(median(scriptCpuPerExchange), 'f', 1) << " µs, the tool's over the script's "
+        << QString::number(median(cpuRatios), 'f', 2) << " (median of the rounds; target 1.30)\n";
     return 0;
 }

@@ -178,7 +178,8 @@ struct Side {
     QList<double> wall;
     QList<double> cpu;
     QList<double> mainThreadCpu;
-    qint64 sent = 0; // datagrams, in the last job
+    QList<double> cpuPerExchange; // microseconds per answer the shop sent
+    qint64 sent = 0;              // datagrams, in the last job
     ShopThread::Counts received;
 };
 
@@ -248,7 +249,7 @@ int main(int argc, char* argv[])
 
     PlainScript script(shop);
     Side tool, plain;
-    QList<double> ratios;
+    QList<double> ratios, cpuRatios;
     int subnet = 1;
     const auto timed = [&](Side& side, auto job) {
         const ShopThread::Counts before = shopThread.received();
@@ -266,6 +267,7 @@ int main(int argc, char* argv[])
         side.cpu << ((processCpuSeconds() - cpu0) - (shopThread.cpuSeconds() - shopCpu0)) * 1000;
         side.mainThreadCpu << (threadCpuSeconds() - mainCpu0) * 1000;
         side.received = shopThread.receivedWhenQuiet() - before;
+        side.cpuPerExchange << side.cpu.last() * 1000 / std::max(1, side.received.answers);
         side.sent = udpDatagramsSent() - sent0 - side.received.answers;
         return ms;
     };
@@ -278,6 +280,7 @@ int main(int argc, char* argv[])
         subnet = 1 - subnet;
         const double scriptMs = timed(plain, [&] { scriptJob(script, settings, scriptSubnet); });
         ratios << toolMs / scriptMs;
+        cpuRatios << tool.cpuPerExchange.last() / plain.cpuPerExchange.last();
         out << "round " << round + 1 << ": tool " << QString::number(toolMs / 1000, 'f', 2) << " s (CPU "
             << QString::number(tool.cpu.last() / toolMs * 100, 'f', 1) << " %), script "
             << QString::number(scriptMs / 1000, 'f', 2) << " s (CPU "
@@ -304,6 +307,9 @@ int main(int argc, char* argv[])
         << QString::number(median(tool.mainThreadCpu), 'f', 0)
         << " ms and Qt's other threads (X events, the accessibility bus) the rest;"
         << " script CPU: " << QString::number(median(plain.cpu), 'f', 0) << " ms, "
-        << QString::number(median(plain.cpu) / median(plain.wall) * 100, 'f', 1) << " %\n";
+        << QString::number(median(plain.cpu) / median(plain.wall) * 100, 'f', 1) << " %\n"
+        << "CPU per exchange: tool " << QString::number(median(tool.cpuPerExchange), 'f', 1) << " µs, script "
+        << QString::number(median(plain.cpuPerExchange), 'f', 1) << " µs, the tool's over the script's "
+        << QString::number(median(cpuRatios), 'f', 2) << " (median of the rounds)\n";
     return 0;
 }

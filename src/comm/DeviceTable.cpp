@@ -2,7 +2,9 @@
 
 #include "platform/InetAddress.h"
 
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 std::int32_t signedAddressValue(const QString& ip)
@@ -49,20 +51,43 @@ std::optional<QString> MacHoldingAddress(const DeviceTable& devices, const QStri
 
 void SortDevices(DeviceTable& devices)
 {
-    for (int pass = 1; pass <= kSlotCount; ++pass) {
-        for (int k = kSlotCount - 1; k >= pass; --k) {
-            NumerIP& upper = devices[k];
-            NumerIP& lower = devices[k + 1];
-            if (!upper.inUse() || !lower.inUse())
+    // The sort runs on slot numbers, each address parsed once and each record
+    // moved once, to its place: parsing at every comparison and moving whole
+    // records at every swap cost more than a refresh's exchanges. A slot not
+    // in use is never compared, so it never moves: past the last two records
+    // side by side there is nothing to do.
+    std::array<int, kSlotCount + 1> order{};
+    std::array<std::int32_t, kSlotCount + 1> values{};
+    std::array<bool, kSlotCount + 1> used{};
+    int last = 0;
+    for (int i = 0; i <= kSlotCount; ++i) {
+        order[i] = i;
+        used[i] = i > 0 && devices[i].inUse();
+        if (used[i])
+            values[i] = signedAddressValue(devices[i].IP);
+        if (i > 1 && used[i - 1] && used[i])
+            last = i - 1;
+    }
+    for (int pass = 1; pass <= last; ++pass) {
+        for (int k = last; k >= pass; --k) {
+            if (!used[k] || !used[k + 1])
                 continue;
-            if (signedAddressValue(upper.IP) > signedAddressValue(lower.IP))
+            const int upper = order[k];
+            const int lower = order[k + 1];
+            if (values[upper] > values[lower])
                 continue;
             // Equal values swap too: that is what marks every copy of a shared address.
-            std::swap(upper, lower);
-            if (upper.IP == lower.IP)
-                upper.Reachable = 0;
+            std::swap(order[k], order[k + 1]);
+            if (values[upper] == values[lower] && devices[upper].IP == devices[lower].IP)
+                devices[lower].Reachable = 0;
         }
     }
+    std::vector<NumerIP> moved;
+    moved.reserve(last + 1);
+    for (int i = 1; i <= last + 1; ++i)
+        moved.push_back(std::move(devices[order[i]]));
+    for (int i = 1; i <= last + 1; ++i)
+        devices[i] = std::move(moved[i - 1]);
 }
 
 DeviceRow RowFor(const NumerIP& slot)

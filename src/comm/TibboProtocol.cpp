@@ -8,6 +8,9 @@ QByteArray echoCommand()
 }
 QByteArray loginCommand(const QString& password)
 {
+    // The factory password, sent before every read of a refresh, needs no copy.
+    if (password.isEmpty())
+        return QByteArrayLiteral("L");
     return QByteArrayLiteral("L") + password.toLatin1();
 }
 QByteArray factorySettingsCommand()

@@ -1,5 +1,6 @@
 #include "StatusText.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -49,18 +50,45 @@ StatusText::StatusText(WhenShort whenShort, QWidget* parent) : QLabel(parent), m
     setTextFormat(Qt::PlainText);
 }
 
+int StatusText::textAdvance() const
+{
+    if (m_advance < 0 || m_advanceText != text()) {
+        m_advanceText = text();
+        m_advance = fontMetrics().horizontalAdvance(m_advanceText);
+    }
+    return m_advance;
+}
+
 int StatusText::naturalWidth() const
 {
-    return text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + 2 * margin() + 2;
+    return text().isEmpty() ? 0 : textAdvance() + 2 * margin() + 2;
 }
 
 QStringList StatusText::rowsAt(int width) const
 {
     const int room = std::max(1, width - 2 * margin());
-    if (m_whenShort == WhenShort::Elide)
-        return text().isEmpty() ? QStringList{}
-                                : QStringList{fontMetrics().elidedText(text(), Qt::ElideMiddle, room)};
-    return breakIntoRows(text(), fontMetrics(), room);
+    if (room == m_rowsRoom && m_rowsText == text())
+        return m_rowsAtRoom;
+    m_rowsText = text();
+    m_rowsRoom = room;
+    if (m_rowsText.isEmpty())
+        m_rowsAtRoom = {};
+    else if (m_whenShort == WhenShort::Elide)
+        m_rowsAtRoom = {fontMetrics().elidedText(m_rowsText, Qt::ElideMiddle, room)};
+    else if (textAdvance() <= room)
+        m_rowsAtRoom = {m_rowsText};
+    else
+        m_rowsAtRoom = breakIntoRows(m_rowsText, fontMetrics(), room);
+    return m_rowsAtRoom;
+}
+
+void StatusText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_advance = -1;
+        m_rowsRoom = -1;
+    }
+    QLabel::changeEvent(event);
 }
 
 void StatusText::fitTo(int width)

@@ -24,9 +24,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    int textAdvance() const;
+
     WhenShort m_whenShort;
     QStringList m_rows;
     bool m_shortened = false;
+    // Measuring a text shapes it glyph by glyph, and the status line measures
+    // every line again whenever one of them changes, which a refresh does for
+    // every checker: each line keeps its last measures until its text, the
+    // room or the font changes.
+    mutable QString m_advanceText;
+    mutable int m_advance = -1; // -1: not measured
+    mutable QString m_rowsText;
+    mutable int m_rowsRoom = -1; // -1: not measured
+    mutable QStringList m_rowsAtRoom;
 };

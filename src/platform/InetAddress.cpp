@@ -9,7 +9,7 @@
 
 #include <QtEndian>
 
-#include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -18,6 +18,38 @@ namespace {
 std::uint32_t fromNetworkOrder(std::uint32_t raw)
 {
     return qbswap(static_cast<std::uint32_t>(ntohl(raw)));
+}
+
+// The form nearly every address has, four decimal octets of at most three
+// digits without a leading zero, read here without the C library's number
+// parser, which an exchange with every checker would otherwise go through,
+// and without an allocation. Nothing else is taken: inet_addr reads what is
+// left. It is also the one form isDottedQuad accepts.
+std::optional<std::uint32_t> plainDottedQuad(QStringView text)
+{
+    std::uint32_t value = 0;
+    int part = 0;
+    int digits = 0;
+    int number = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (digits == 3 || (digits == 1 && number == 0))
+                return std::nullopt;
+            number = number * 10 + (u - u'0');
+            ++digits;
+        } else if (u == u'.' && digits > 0 && part < 3) {
+            if (number > 255)
+                return std::nullopt;
+            value |= static_cast<std::uint32_t>(number) << (8 * part++);
+            digits = number = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 3 || digits == 0 || number > 255)
+        return std::nullopt;
+    return value | static_cast<std::uint32_t>(number) << 24;
 }
 } // namespace
 
@@ -100,15 +132,13 @@ std::optional<QList<int>> dottedOctets(QStringView text, int count)
 
 bool isDottedQuad(QStringView text)
 {
-    if (!dottedOctets(text, 4))
-        return false;
-    const QList<QStringView> parts = text.split(u'.');
-    return std::none_of(parts.begin(), parts.end(),
-                        [](QStringView part) { return part.size() > 1 && part.front() == u'0'; });
+    return plainDottedQuad(text).has_value();
 }
 
 std::uint32_t inetAddr(const QString& text)
 {
+    if (const std::optional<std::uint32_t> plain = plainDottedQuad(text))
+        return *plain;
     // The parser stops at a NUL; a text that hides one must not pass as the part before it.
     if (text.contains(QChar(u'\0')))
         return kAddressNone;

@@ -139,6 +139,14 @@ bool UdpEndpoint::ensureOpen()
     // at most twice net.core.rmem_max), and less is no reason to fail.
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
                               QVariant(kReceiveBufferRequest));
+#ifdef __linux__
+    // Qt asks for every datagram's destination and hop limit, which a read
+    // that wants only the sender never takes: the system would still build
+    // them for each datagram and throw them away.
+    const int off = 0;
+    ::setsockopt(m_socket->socketDescriptor(), IPPROTO_IP, IP_PKTINFO, &off, sizeof off);
+    ::setsockopt(m_socket->socketDescriptor(), IPPROTO_IP, IP_RECVTTL, &off, sizeof off);
+#endif
     connect(m_socket, &QUdpSocket::readyRead, this, &UdpEndpoint::readPending);
     return true;
 }
@@ -244,9 +252,11 @@ bool UdpEndpoint::broadcastOnEveryInterface(const QByteArray& payload, quint16 p
 // a system call of its own (a peek before and after each read).
 void UdpEndpoint::readPending()
 {
-    QByteArray buffer(kReadBufferSize, Qt::Uninitialized);
+    // On the stack: a heap block of this size costs more to take and give back
+    // than the datagram's own copy, which is a few bytes.
+    char buffer[kReadBufferSize];
     QHostAddress sender;
-    const qint64 read = m_socket->readDatagram(buffer.data(), buffer.size(), &sender);
+    const qint64 read = m_socket->readDatagram(buffer, sizeof buffer, &sender);
     if (read < 0) {
         // Woken with nothing to read (a datagram the system dropped after all).
         if (m_socket->error() == QAbstractSocket::TemporaryError)
@@ -254,12 +264,18 @@ void UdpEndpoint::readPending()
         fail(kReceiveStep, 10054);
         return;
     }
-    buffer.truncate(static_cast<qsizetype>(read));
     bool ok = false;
     const quint32 hostOrder = sender.toIPv4Address(&ok);
-    // Qt gives the first octet in the highest byte; the formatter wants it in the lowest.
-    const QString source = ok ? inetNtoa(qbswap(hostOrder)) : sender.toString();
-    emit datagramArrived(buffer, source);
+    // An exchange hears from the same address several times in a row: named once for them all.
+    if (!ok) {
+        m_lastSource.clear();
+    } else if (m_lastSource.isEmpty() || hostOrder != m_lastSourceValue) {
+        // Qt gives the first octet in the highest byte; the formatter wants it in the lowest.
+        m_lastSource = inetNtoa(qbswap(hostOrder));
+        m_lastSourceValue = hostOrder;
+    }
+    const QString source = ok ? m_lastSource : sender.toString();
+    emit datagramArrived(QByteArray(buffer, static_cast<qsizetype>(read)), source);
 }
 
 void UdpEndpoint::close()

@@ -48,6 +48,8 @@ private:
     bool m_broadcastOnEveryInterface = false;
     QString m_lastAddress; // the last address sent to, and its value
     std::uint32_t m_lastAddressValue = 0;
+    QString m_lastSource; // the source of the last datagram read, and its value
+    quint32 m_lastSourceValue = 0;
 };
 
 } // namespace platform
