@@ -2459,7 +2459,8 @@ void TstCli::aModuleDenyingTheLoginFailsWhereDeclared()
 }
 
 // The records of a scan name the computer that searched and when, so that a
-// fleet's inventories can be put together; the table people read stays as it was.
+// fleet's inventories can be put together (the table people read stays as it
+// was: scanFormatsAgree).
 void TstCli::scanNamesTheComputerAndTheTime()
 {
     Shop shop({checkerAt(2), checkerAt(3)});
@@ -2478,9 +2479,6 @@ void TstCli::scanNamesTheComputerAndTheTime()
         const QDateTime when = QDateTime::fromString(time, Qt::ISODate);
         QVERIFY2(when >= start && when <= end, qPrintable(time));
     }
-    const Result table = shop.run({QStringLiteral("scan")});
-    QCOMPARE(table.code, 0);
-    QVERIFY(!table.out.contains(QSysInfo::machineHostName()));
 }
 
 // A technician's whole job on the shop built into the program, one command
