@@ -11,13 +11,18 @@
 #
 #   scripts/netns-lan.sh up     create both namespaces and the link
 #   scripts/netns-lan.sh down   remove everything that "up" created
+#
+# NETNS_LAN_NAME (default ccsim, at most 9 characters) and NETNS_LAN_SUBNET
+# (default 10.213.7) name another such LAN, so that a test can make its own
+# beside a trial's.
 set -euo pipefail
 
-readonly TOOL_NS=ccsim-tool
-readonly LAN_NS=ccsim-lan
-readonly TOOL_IF=ccsim-tool0
-readonly LAN_IF=ccsim-lan0
-readonly SUBNET=10.213.7
+readonly NAME=${NETNS_LAN_NAME:-ccsim}
+readonly TOOL_NS=$NAME-tool
+readonly LAN_NS=$NAME-lan
+readonly TOOL_IF=$NAME-tool0
+readonly LAN_IF=$NAME-lan0
+readonly SUBNET=${NETNS_LAN_SUBNET:-10.213.7}
 readonly FIRST_CHECKER=$SUBNET.10
 
 fail() {

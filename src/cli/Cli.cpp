@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "ApplyCommand.h"
 #include "Command.h"
 #include "ConfigureCommand.h"
 #include "DetectCommand.h"
@@ -32,9 +33,10 @@ const QList<const Command*>& commands()
     static const RepairCommand repair;
     static const RestartCommand restart;
     static const RestoreCommand restore;
+    static const ApplyCommand apply;
     static const DetectCommand detect;
-    static const QList<const Command*> list{&scan,   &setIp,   &number,  &configure,
-                                            &repair, &restart, &restore, &detect};
+    static const QList<const Command*> list{&scan,    &setIp,   &number, &configure, &repair,
+                                            &restart, &restore, &apply,  &detect};
     return list;
 }
 
@@ -176,7 +178,7 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err, con
         context.reporter().showMessage(error);
     // A module that refused every password given makes the run fail, whatever
     // the command did with the others: a script must notice it.
-    if (code == 0 && command->usesLan && !context.reporter().terminated() &&
+    if (code == 0 && command->usesLan && command->deniedLoginFails && !context.reporter().terminated() &&
         !context.engine().ModulesDenyingPassword().isEmpty())
         code = tibbo::kAccessDenied;
     out.flush();

@@ -59,6 +59,11 @@ public:
     QList<Column> columns;  // of its records, in the order CSV gives them
     bool perChecker = true; // one record per checker; otherwise a single one
     bool writes = false;    // changes settings: keeps a backup first, and takes --backup-dir
+    // What its help says of its records, where they are not the usual ones.
+    QString recordsIntroduction;
+    // A module that refused every password makes the run fail, whatever the
+    // command did; a command that judges each checker itself says so in its code.
+    bool deniedLoginFails = true;
 };
 
 // One run of a parsed command: its words, its streams, the engine, and what

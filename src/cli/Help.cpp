@@ -12,7 +12,8 @@ namespace {
 QString recordsHelp(const Command& command)
 {
     const QString introduction =
-        command.perChecker
+        !command.recordsIntroduction.isEmpty() ? command.recordsIntroduction
+        : command.perChecker
             ? QStringLiteral("Z --json: tablica JSON, jeden obiekt na każdą sprawdzarkę, której "
                              "polecenie dotyczyło, z kluczami:")
             : QStringLiteral("Z --json: tablica JSON z jednym obiektem o kluczach:");

@@ -2,13 +2,10 @@
 
 #include "Records.h"
 #include "comm/TibboProtocol.h"
-#include "config/Restore.h"
 
 namespace cli {
 
-namespace {
-
-Outcome outcomeOf(const config::CheckerRestore& checker)
+Outcome restoreOutcome(const config::CheckerRestore& checker)
 {
     switch (checker.result) {
     case config::RestoreResult::Restored:
@@ -34,7 +31,22 @@ Outcome outcomeOf(const config::CheckerRestore& checker)
     return deviceOutcome(checker.code);
 }
 
-} // namespace
+QList<QCommandLineOption> restoreOptions()
+{
+    return {forceOption(QStringLiteral("Nadaje także adresy spoza sieci tego komputera, choć sprawdzarka "
+                                       "zniknie wtedy z jego sieci i z listy sprawdzarek.")),
+            dryRunOption()};
+}
+
+config::RestoreMode restoreModeOf(const Context& context)
+{
+    return context.dryRun() ? config::RestoreMode::Plan : config::RestoreMode::Restore;
+}
+
+config::AllowOutsideNetworks allowOutsideOf(const Context& context)
+{
+    return [force = context.isSet("force")](const QString&) { return force; };
+}
 
 RestoreCommand::RestoreCommand()
 {
@@ -57,9 +69,7 @@ RestoreCommand::RestoreCommand()
     arguments = {{QStringLiteral("PLIK"), QStringLiteral("Plik kopii ustawień (.json).")}};
     leastArguments = mostArguments = 1;
     writes = true;
-    options = {forceOption(QStringLiteral("Nadaje także adresy spoza sieci tego komputera, choć sprawdzarka "
-                                          "zniknie wtedy z jego sieci i z listy sprawdzarek.")),
-               dryRunOption()};
+    options = restoreOptions();
     columns = macColumns() +
               QList<Column>{{QStringLiteral("ip"), QStringLiteral("Obecny IP"),
                              QStringLiteral("adres, pod którym ją znaleziono; null, gdy jej nie znaleziono")},
@@ -79,11 +89,8 @@ int RestoreCommand::run(Context& context) const
     if (!context.discover())
         return context.ended();
     context.reporter().progress(QStringLiteral("Przywracanie ustawień z kopii…"));
-    const bool force = context.isSet("force");
-    const config::RestoreOutcome outcome =
-        config::RestoreFromBackup(context.engine(), *read.backup,
-                                  context.dryRun() ? config::RestoreMode::Plan : config::RestoreMode::Restore,
-                                  [force](const QString&) { return force; });
+    const config::RestoreOutcome outcome = config::RestoreFromBackup(
+        context.engine(), *read.backup, restoreModeOf(context), allowOutsideOf(context));
     context.reporter().endProgressLine();
     if (context.reporter().terminated())
         return context.ended();
@@ -91,7 +98,7 @@ int RestoreCommand::run(Context& context) const
     for (const config::CheckerRestore& checker : outcome.checkers) {
         Record record = checkerRecord(checker.foundIp, checker.mac);
         record.setIfAny(QStringLiteral("restored_ip"), checker.restoredIp);
-        records << setOutcome(record, outcomeOf(checker));
+        records << setOutcome(record, restoreOutcome(checker));
     }
     context.print(records);
     if (outcome.code != tibbo::kSuccess)

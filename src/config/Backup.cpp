@@ -41,6 +41,7 @@ constexpr std::array kJobs{
     JobNames{WriteJobKind::WriteAll, "ustaw-wszystkie", "Ustaw wszystkie"},
     JobNames{WriteJobKind::Repair, "naprawa", "Naprawa modułu"},
     JobNames{WriteJobKind::Restore, "przywrocenie", "Przywrócenie z kopii"},
+    JobNames{WriteJobKind::Apply, "stan-sklepu", "Stan sklepu z pliku"},
 };
 
 const JobNames& namesOf(WriteJobKind kind)
@@ -261,16 +262,11 @@ ReadBackup ReadBackupFile(const QString& path)
         return refused(QStringLiteral("Nie można odczytać pliku kopii ustawień %1: %2.")
                            .arg(QDir::toNativeSeparators(path), why));
     };
-    if (const std::optional<QString> why = NotAReadableFile(path, kMaxBackupBytes))
-        return cannotRead(*why);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotRead(FileErrorText(file));
-    // The size it had a moment ago is no promise: no more than the limit is read.
-    const QByteArray json = file.read(kMaxBackupBytes + 1);
-    if (json.size() > kMaxBackupBytes)
-        return cannotRead(QStringLiteral("plik jest za duży"));
-    return ParseBackup(json);
+    QString why;
+    const std::optional<QByteArray> json = ReadWholeFile(path, kMaxBackupBytes, &why);
+    if (!json)
+        return cannotRead(why);
+    return ParseBackup(*json);
 }
 
 QString BackupFolder(const EngineSettings& settings)

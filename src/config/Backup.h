@@ -21,7 +21,7 @@ struct EngineSettings;
 // Neither ever holds a module password.
 namespace config {
 
-enum class WriteJobKind { SetIp, Numbering, WriteOne, WriteAll, Repair, Restore };
+enum class WriteJobKind { SetIp, Numbering, WriteOne, WriteAll, Repair, Restore, Apply };
 
 // The job as the technician knows it ("Zmień wszystkie IP"), and as file names give it.
 QString JobName(WriteJobKind kind);

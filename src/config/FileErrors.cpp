@@ -1,5 +1,6 @@
 #include "FileErrors.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 
@@ -56,6 +57,26 @@ std::optional<QString> NotAReadableFile(const QString& path, qint64 maxBytes)
     if (info.size() > maxBytes)
         return QStringLiteral("plik jest za duży (ponad %1 KiB)").arg(maxBytes / 1024);
     return std::nullopt;
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes, QString* why)
+{
+    if (const std::optional<QString> reason = NotAReadableFile(path, maxBytes)) {
+        *why = *reason;
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = FileErrorText(file);
+        return std::nullopt;
+    }
+    // The size it had a moment ago is no promise: no more than the limit is read.
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        *why = QStringLiteral("plik jest za duży");
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace config

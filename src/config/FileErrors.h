@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -16,5 +17,9 @@ QString FileErrorText(const QFileDevice& file);
 // a folder, a named pipe or a device (reading those blocks or never ends), or
 // larger than `maxBytes`. Nothing when it is one. The path is the caller's to name.
 std::optional<QString> NotAReadableFile(const QString& path, qint64 maxBytes);
+
+// The whole of such a file, read once and never past `maxBytes`; nothing, with
+// `why` set, when it is not one or could not be read.
+std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes, QString* why);
 
 } // namespace config

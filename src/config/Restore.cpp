@@ -152,7 +152,7 @@ std::optional<QString> sharedAddress(const QHash<QString, QString>& where, const
 } // namespace
 
 RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMode mode,
-                                 const AllowOutsideNetworks& allowOutside)
+                                 const AllowOutsideNetworks& allowOutside, WriteJobKind kind)
 {
     const bool plan = mode == RestoreMode::Plan;
     // A copy: a refresh started during the restore's waits refills the table.
@@ -257,7 +257,7 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
         outcome.code = firstFailure(outcome.checkers);
         return outcome;
     }
-    WriteJob job(engine, WriteJobKind::Restore);
+    WriteJob job(engine, kind);
     if (!job.backUp(toBackUp)) {
         for (qsizetype i = 0; i < steps.size(); ++i) {
             if (steps[i].move || steps[i].profile)

@@ -59,10 +59,13 @@ using AllowOutsideNetworks = std::function<bool(const QString& warning)>;
 // job: it backs up what it will change before it sends, and writes the
 // journal; when nothing is to change it sends nothing and keeps no backup.
 // A plan reads the masks it compares, as a restore does, and then sends and
-// saves nothing: each checker that would be changed is Planned.
+// saves nothing: each checker that would be changed is Planned. `kind` names
+// the job in its backup and the journal: a declared shop state is applied by
+// the same engine.
 RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup,
                                  RestoreMode mode = RestoreMode::Restore,
-                                 const AllowOutsideNetworks& allowOutside = {});
+                                 const AllowOutsideNetworks& allowOutside = {},
+                                 WriteJobKind kind = WriteJobKind::Restore);
 
 // The one-line end of a restore, for the status line and the command line.
 QString RestoreSummary(const RestoreOutcome& outcome);

@@ -56,7 +56,8 @@ const QString kOutcomeKeys = QStringLiteral(
     "przerwał wcześniejszy błąd lub odmowa; planned: --dry-run, niczego nie wysłano; not-detected: "
     "detect nie wykrył wartości; not-backed-up: nie zapisano kopii ustawień, niczego nie wysłano (kod "
     "wyjścia 73); unchanged: niczego nie wysłano, bo sprawdzarka ma już te ustawienia; restored, not-found: "
-    "restore przywrócił, nie znalazł sprawdzarki.");
+    "restore przywrócił, nie znalazł sprawdzarki; changed: apply zmienił to, co różniło się od stanu z "
+    "pliku.");
 
 Record& setOutcome(Record& record, const Outcome& outcome)
 {

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,18 @@ const QStringList kThisComputersNetworks{QStringLiteral("127.0.0.1/255.0.0.0"),
                                          QStringLiteral("10.1.1.9/255.255.255.128")};
 // In none of them.
 const QString kOutside = QStringLiteral("172.16.0.20");
+
+// Every command a module took that changes something: settings, addresses, restarts.
+QList<QByteArray> changesIn(const sim::SimulatedLan& lan)
+{
+    QList<QByteArray> changes;
+    for (const LogEntry& e : lan.log()) {
+        if (e.direction == LogEntry::Direction::Received && e.channel == LogEntry::Channel::Module &&
+            !e.payload.isEmpty() && QByteArray("SAIE").contains(e.payload[0]))
+            changes << e.payload;
+    }
+    return changes;
+}
 
 // A simulated shop and the command line pointed at it.
 struct Shop {
@@ -96,17 +109,7 @@ struct Shop {
     {
         return lan.received(c.mac, LogEntry::Channel::Checker);
     }
-    // Every command a module took that changes something: settings, addresses, restarts.
-    QList<QByteArray> changesSent() const
-    {
-        QList<QByteArray> changes;
-        for (const LogEntry& e : lan.log()) {
-            if (e.direction == LogEntry::Direction::Received && e.channel == LogEntry::Channel::Module &&
-                !e.payload.isEmpty() && QByteArray("SAIE").contains(e.payload[0]))
-                changes << e.payload;
-        }
-        return changes;
-    }
+    QList<QByteArray> changesSent() const { return changesIn(lan); }
 };
 
 // The shop built into the program, with the command line pointed at it as
@@ -341,6 +344,16 @@ private slots:
     void restoreRefusesABadFile();
     void noJobWithoutItsBackup_data();
     void noJobWithoutItsBackup();
+    void applyChangesOnlyWhatDiffers_data();
+    void applyChangesOnlyWhatDiffers();
+    void applyRefusesABadFile_data();
+    void applyRefusesABadFile();
+    void applyGoesOnPastACheckerItCannotChange_data();
+    void applyGoesOnPastACheckerItCannotChange();
+    void applyTakesABackup();
+    void aModuleDenyingTheLoginFailsWhereDeclared_data();
+    void aModuleDenyingTheLoginFailsWhereDeclared();
+    void scanNamesTheComputerAndTheTime();
     void aWholeJobOnTheBuiltInShop();
     void theDemoShopLivesOnBetweenRuns();
     void theProgram();
@@ -377,8 +390,8 @@ void TstCli::scanMatchesTheSimulatedShop()
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonObject record = records[i];
-        QCOMPARE(record.keys(), (QStringList{"ip", "mac", "mac_hex", "mask", "message", "outcome", "router",
-                                             "server", "state", "type", "unread"}));
+        QCOMPARE(record.keys(), (QStringList{"host", "ip", "mac", "mac_hex", "mask", "message", "outcome",
+                                             "router", "server", "state", "time", "type", "unread"}));
         const sim::SimulatedChecker* checker = shop.lan.checkerByMac(record["mac"].toString());
         QVERIFY2(checker, qPrintable(record["mac"].toString()));
         QCOMPARE(record["ip"].toString(), checker->ip());
@@ -439,7 +452,7 @@ void TstCli::silentCheckerFirstCostsOnlyItself()
         QList<QStringList> rows = csvRows(r.out);
         const QStringList keys = rows.takeFirst();
         QCOMPARE(keys, (QStringList{"ip", "server", "router", "mac", "type", "state", "mac_hex", "mask",
-                                    "unread", "outcome", "message"}));
+                                    "unread", "outcome", "message", "host", "time"}));
         for (const QStringList& row : rows) {
             QCOMPARE(row.size(), keys.size());
             QMap<QString, QString> record;
@@ -509,8 +522,9 @@ void TstCli::scanFormatsAgree()
         }
     } else if (format == QLatin1String("--csv")) {
         QStringList lines = r.outLines();
-        QCOMPARE(lines.takeFirst(),
-                 QStringLiteral("ip,server,router,mac,type,state,mac_hex,mask,unread,outcome,message"));
+        QCOMPARE(
+            lines.takeFirst(),
+            QStringLiteral("ip,server,router,mac,type,state,mac_hex,mask,unread,outcome,message,host,time"));
         for (const QString& line : lines)
             rows << line.split(QLatin1Char(',')).mid(0, 6);
     } else {
@@ -1010,8 +1024,8 @@ void TstCli::everyCommandAnswersInRecords()
         QCOMPARE(QStringList(keys).size(), records[i].keys().size());
         for (qsizetype k = 0; k < keys.size(); ++k) {
             QVERIFY2(records[i].contains(keys[k]), qPrintable(keys[k]));
-            // Each run keeps a backup of its own, named by its time.
-            if (keys[k] == QLatin1String("backup"))
+            // Each run keeps a backup of its own, named by its time, and a scan names its time.
+            if (keys[k] == QLatin1String("backup") || keys[k] == QLatin1String("time"))
                 QCOMPARE(rows[i][k].isEmpty(), records[i][keys[k]].isNull());
             else
                 QCOMPARE(rows[i][k], asCsvCell(records[i][keys[k]]));
@@ -2043,6 +2057,428 @@ void TstCli::noJobWithoutItsBackup()
     QVERIFY2(!r.err.contains(QStringLiteral("nie zostały zapisane")), qPrintable(r.err));
     QVERIFY(shop.changesSent().isEmpty());
     QCOMPARE(field(jsonRecords(r), "outcome"), QStringList(checkers, QStringLiteral("not-backed-up")));
+}
+
+namespace {
+
+// --- apply: a declared shop state
+
+// A checker of the shop built into the program, whose network takes any
+// address: one given a new address answers there.
+CheckerConfig builtIn(int lastOctet, char type = '1')
+{
+    CheckerConfig c = checkerAt(lastOctet, type);
+    c.ip = QStringLiteral("192.168.1.%1").arg(20 + lastOctet);
+    return c;
+}
+
+// The shop of the apply's tests: a checker with factory settings, one that
+// works for the server 10.1.1.10 already, and a mode-capable one in its two-line mode.
+QList<CheckerConfig> applyShop()
+{
+    CheckerConfig working = builtIn(3);
+    working.settings = {{"DI", "10.1.1.10"}};
+    return {builtIn(2), working, builtIn(4, '2')};
+}
+
+// The object apply --json prints, and its checkers by MAC.
+QJsonObject applyDocument(const Result& r)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(r.out.toUtf8());
+    if (!document.isObject())
+        qWarning("not a JSON object: %s", qPrintable(r.out));
+    return document.object();
+}
+
+QMap<QString, QJsonObject> checkersByMac(const QJsonObject& document)
+{
+    QMap<QString, QJsonObject> checkers;
+    for (const QJsonValue& checker : document[QStringLiteral("checkers")].toArray())
+        checkers.insert(checker[QStringLiteral("mac")].toString(), checker.toObject());
+    return checkers;
+}
+
+QStringList changedMacs(const QJsonObject& document)
+{
+    QStringList macs;
+    for (const QJsonObject& checker : checkersByMac(document)) {
+        if (checker[QStringLiteral("changed")].toBool())
+            macs << checker[QStringLiteral("mac")].toString();
+    }
+    return macs;
+}
+
+// What a module heard that changes it: a setting, a reset, a restart, or an address for its MAC.
+QList<QByteArray> changesTo(const sim::SimulatedLan& lan, const CheckerConfig& c)
+{
+    QList<QByteArray> changes;
+    for (const QByteArray& payload : lan.received(c.mac, LogEntry::Channel::Module)) {
+        if (QByteArray("SIE").contains(payload.left(1)) ||
+            (payload.startsWith('A') && payload.mid(1).startsWith(c.mac.toLatin1() + '/')))
+            changes << payload;
+    }
+    return changes;
+}
+
+// Its last change has reached it: the restart after a profile, or else its address.
+bool settled(const sim::SimulatedLan& lan, const CheckerConfig& c)
+{
+    const QList<QByteArray> changes = changesTo(lan, c);
+    return !changes.isEmpty() &&
+           (changes.last() == "E" || std::all_of(changes.begin(), changes.end(),
+                                                 [](const QByteArray& p) { return p.startsWith('A'); }));
+}
+
+// One value a simulated checker holds, by the name a state file gives it.
+QString heldValue(const sim::SimulatedChecker* checker, const QString& field)
+{
+    if (field == QLatin1String("ip"))
+        return checker->ip();
+    if (field == QLatin1String("mode"))
+        return checker->threeLineMode() ? QStringLiteral("3-line") : QStringLiteral("2-line");
+    const QHash<QString, QByteArray> codes{
+        {QStringLiteral("server"), "DI"}, {QStringLiteral("router"), "GI"}, {QStringLiteral("mask"), "NM"}};
+    return QString::fromLatin1(checker->setting(codes.value(field)));
+}
+
+QByteArray stateFile(const QByteArray& parts)
+{
+    return R"({"format": "checkerconf-stan-sklepu", "version": 1, )" + parts + "}";
+}
+
+} // namespace
+
+void TstCli::applyChangesOnlyWhatDiffers_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<QStringList>("changed"); // the checkers' last octets
+    QTest::addColumn<QStringList>("held");    // "octet field value" the shop holds afterwards
+    QTest::newRow("a server to all") << stateFile(R"("all": {"server": "10.1.1.10"})")
+                                     << QStringList{"2", "4"}
+                                     << QStringList{"2 server 10.1.1.10", "3 server 10.1.1.10",
+                                                    "4 server 10.1.1.10", "4 mode 2-line"};
+    QTest::newRow("an address by the sticker's MAC")
+        << stateFile(R"("checkers": [{"mac": "00:24:77:28:11:02", "ip": "192.168.1.40"}])")
+        << QStringList{"2"} << QStringList{"2 ip 192.168.1.40", "2 server 0.0.0.1", "3 ip 192.168.1.23"};
+    // The two-line checkers have no mode to set.
+    QTest::newRow("a mode to all") << stateFile(R"("all": {"mode": "3-line"})") << QStringList{"4"}
+                                   << QStringList{"4 mode 3-line", "2 server 0.0.0.1"};
+    QTest::newRow("all and each")
+        << stateFile(R"("all": {"server": "10.1.1.10", "mask": "255.255.255.0"}, "checkers": [)"
+                     R"({"mac": "0.36.119.40.17.3", "ip": "192.168.1.41"},)"
+                     R"({"mac": "0.36.119.40.17.4", "mode": "3-line", "router": "10.1.1.1"}])")
+        << QStringList{"2", "3", "4"}
+        << QStringList{"2 mask 255.255.255.0", "3 ip 192.168.1.41", "3 mask 255.255.255.0",
+                       "4 mode 3-line",        "4 router 10.1.1.1", "4 server 10.1.1.10"};
+    QTest::newRow("a shop already as declared")
+        << stateFile(R"("all": {"router": "0.0.0.1"}, "checkers": [{"mac": "0.36.119.40.17.3", "server": )"
+                     R"("10.1.1.10"}])")
+        << QStringList() << QStringList{"3 server 10.1.1.10"};
+}
+
+// The plan sends nothing, the first run changes exactly what differs (each
+// checker's address by its MAC, then its profile) after a backup, and a second
+// run sends nothing, keeps no backup and says that nothing changed.
+void TstCli::applyChangesOnlyWhatDiffers()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(QStringList, changed);
+    QFETCH(QStringList, held);
+    const auto macOf = [](const QString& octet) { return checkerAt(octet.toInt()).mac; };
+    QStringList changedMacsExpected;
+    for (const QString& octet : changed)
+        changedMacsExpected << macOf(octet);
+    changedMacsExpected.sort();
+    BuiltInShop shop(applyShop());
+    sim::SimulatedLan& lan = shop.shop.lan();
+    QTemporaryDir dir;
+    const QString path = writtenFile(dir, "stan.json", state);
+    const QString backups = dir.filePath(QStringLiteral("kopie"));
+    const auto apply = [&](const QStringList& more) {
+        return shop.run(QStringList{QStringLiteral("apply"), path, QStringLiteral("--json"),
+                                    QStringLiteral("--backup-dir"), backups} +
+                        more);
+    };
+    const QMap<QString, HeldSettings> before = heldSettings(lan);
+
+    const Result plan = apply({QStringLiteral("--dry-run")});
+    QCOMPARE(plan.code, 0);
+    QJsonObject document = applyDocument(plan);
+    QCOMPARE(document[QStringLiteral("changed")].toBool(), !changed.isEmpty());
+    QCOMPARE(changedMacs(document), changedMacsExpected);
+    for (const QJsonObject& checker : checkersByMac(document)) {
+        const bool planned = changedMacsExpected.contains(checker[QStringLiteral("mac")].toString());
+        QCOMPARE(checker[QStringLiteral("outcome")].toString(),
+                 planned ? QStringLiteral("planned") : QStringLiteral("unchanged"));
+    }
+    QCOMPARE(changesIn(lan), QList<QByteArray>());
+    QCOMPARE(heldSettings(lan), before);
+    QVERIFY(config::BackupFiles(backups).isEmpty());
+
+    const Result first = apply({});
+    QCOMPARE(first.code, 0);
+    document = applyDocument(first);
+    QCOMPARE(document[QStringLiteral("changed")].toBool(), !changed.isEmpty());
+    QCOMPARE(changedMacs(document), changedMacsExpected);
+    for (const CheckerConfig& c : applyShop()) {
+        const bool expected = changedMacsExpected.contains(c.mac);
+        QCOMPARE(changesTo(lan, c).isEmpty(), !expected);
+        // A checker the file neither names nor reaches through "all" has no record.
+        if (!checkersByMac(document).contains(c.mac))
+            continue;
+        const QJsonObject checker = checkersByMac(document).value(c.mac);
+        QCOMPARE(checker[QStringLiteral("outcome")].toString(),
+                 expected ? QStringLiteral("changed") : QStringLiteral("unchanged"));
+        // What it holds now is what the record says it holds.
+        for (const char* field : {"ip", "server", "router", "mask"})
+            QCOMPARE(checker[QStringLiteral("after")][QLatin1String(field)].toString(),
+                     heldValue(shop.checker(c.mac), QLatin1String(field)));
+    }
+    for (const QString& line : held) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        QCOMPARE(heldValue(shop.checker(checkerAt(words[0].toInt()).mac), words[1]), words[2]);
+    }
+    const QStringList kept = config::BackupFiles(backups);
+    QCOMPARE(kept.size(), changed.isEmpty() ? 0 : 1);
+    QCOMPARE(document[QStringLiteral("backup")].toString(),
+             kept.isEmpty() ? QString() : QDir::toNativeSeparators(kept[0]));
+
+    // The first run's last datagrams reach their modules in their own time.
+    for (const CheckerConfig& c : applyShop()) {
+        if (changedMacsExpected.contains(c.mac))
+            QTRY_VERIFY(settled(lan, c));
+    }
+    lan.clearLog();
+    const QMap<QString, HeldSettings> applied = heldSettings(lan);
+    const Result second = apply({});
+    QCOMPARE(second.code, 0);
+    document = applyDocument(second);
+    QCOMPARE(document[QStringLiteral("changed")].toBool(), false);
+    QVERIFY(document[QStringLiteral("backup")].isNull());
+    for (const QJsonObject& checker : checkersByMac(document))
+        QCOMPARE(checker[QStringLiteral("outcome")].toString(), QStringLiteral("unchanged"));
+    QCOMPARE(changesIn(lan), QList<QByteArray>());
+    QCOMPARE(heldSettings(lan), applied);
+    QCOMPARE(config::BackupFiles(backups), kept);
+}
+
+void TstCli::applyRefusesABadFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file; empty: a folder
+    QTest::addColumn<QString>("message");
+    const QString unreadable = QStringLiteral("Nie można odczytać pliku stanu sklepu %1: ");
+    QTest::newRow("no file") << QByteArray() << unreadable;
+    QTest::newRow("a folder") << QByteArray("") << unreadable + QStringLiteral("to folder, nie plik.");
+    QTest::newRow("too large") << QByteArray(4 * 1024 * 1024 + 1, ' ')
+                               << unreadable + QStringLiteral("plik jest za duży (ponad 4096 KiB).");
+    QTest::newRow("not a state") << QByteArray(R"({"all": {"server": "10.1.1.10"}})")
+                                 << QStringLiteral(
+                                        "To nie jest plik stanu sklepu ani kopii ustawień sprawdzarek.");
+    QTest::newRow("cut short")
+        << QByteArray(R"({"format": "checkerconf-stan-sklepu", "version": 1, "all": {)")
+        << QStringLiteral("Plik stanu sklepu jest niekompletny (uszkodzony albo urwany).");
+    QTest::newRow("a later version")
+        << QByteArray(
+               R"({"format": "checkerconf-stan-sklepu", "version": 2, "all": {"server": "10.1.1.10"}})")
+        << QStringLiteral("Nieznana wersja pliku stanu sklepu: 2 (program zna wersję 1).");
+    QTest::newRow("a field misspelt") << stateFile(R"("all": {"sever": "10.1.1.10"})")
+                                      << QStringLiteral("Plik stanu sklepu zawiera błędną część all: pole, "
+                                                        "którego program nie zna.");
+    // One address for every checker would give them all one address.
+    QTest::newRow("an address for all") << stateFile(R"("all": {"ip": "10.1.1.40"})")
+                                        << QStringLiteral("Plik stanu sklepu zawiera błędną część all: pole, "
+                                                          "którego program nie zna.");
+    // Read as octal by the platform, "024" would land on .20, another checker's address.
+    QTest::newRow("an address not in four decimal numbers")
+        << stateFile(R"("checkers": [{"mac": "0.36.119.40.17.2", "ip": "127.0.0.024"}])")
+        << QStringLiteral(
+               "Plik stanu sklepu zawiera błędny zapis sprawdzarki (nr 1): ip nie jako cztery liczby "
+               "dziesiętne.");
+    QTest::newRow("a mode unknown") << stateFile(R"("checkers": [{"mac": "0.36.119.40.17.4", "mode": "3"}])")
+                                    << QStringLiteral(
+                                           "Plik stanu sklepu zawiera błędny zapis sprawdzarki (nr "
+                                           "1): tryb inny niż 3-line albo 2-line.");
+    QTest::newRow("a checker without its MAC")
+        << stateFile(R"("checkers": [{"ip": "10.1.1.40"}])")
+        << QStringLiteral("Plik stanu sklepu zawiera błędny zapis sprawdzarki (nr 1): brak MAC albo MAC w "
+                          "innej postaci niż 0.36.119.10.10.20 lub 00:24:77:0A:0A:14.");
+    QTest::newRow("one MAC twice, in both forms")
+        << stateFile(R"("checkers": [{"mac": "0.36.119.40.17.2"}, {"mac": "00:24:77:28:11:02"}])")
+        << QStringLiteral("Plik stanu sklepu wymienia sprawdzarkę o MAC 0.36.119.40.17.2 więcej niż raz.");
+    QTest::newRow("nothing declared") << stateFile(R"("all": {}, "checkers": [])")
+                                      << QStringLiteral("Plik stanu sklepu niczego nie deklaruje.");
+    // A backup is read as the restore reads it.
+    QTest::newRow("a backup cut short")
+        << QByteArray("{\n    \"format\": \"checkerconf-kopia-ustawien\",\n    \"job\": ")
+        << QStringLiteral("Plik kopii ustawień jest niekompletny (uszkodzony albo urwany).");
+}
+
+// A file that is not a whole state is refused before the search: nothing at all reaches the shop.
+void TstCli::applyRefusesABadFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    Shop shop(applyShop());
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("stan.json"));
+    if (content.isNull())
+        path = dir.filePath(QStringLiteral("brak.json"));
+    else if (content.isEmpty())
+        path = dir.path();
+    else
+        writtenFile(dir, "stan.json", content);
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(QDir::toNativeSeparators(path));
+    const Result r = shop.run({QStringLiteral("apply"), path, QStringLiteral("--backup-dir"), dir.path()});
+    QCOMPARE(r.code, cli::kExitUsage);
+    QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(shop.lan.log().isEmpty());
+}
+
+void TstCli::applyGoesOnPastACheckerItCannotChange_data()
+{
+    QTest::addColumn<QByteArray>("declared"); // for the checker at .3, or the one named
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("code");
+    const QString third = checkerAt(3).mac;
+    QTest::newRow("the address of a checker not in the file")
+        << QByteArray(R"("ip": "127.0.0.4")") << third << "refused" << int(cli::kExitUsage);
+    QTest::newRow("this computer's address")
+        << QByteArray(R"("ip": "192.168.77.9")") << third << "refused" << int(cli::kExitUsage);
+    QTest::newRow("a mask with a hole")
+        << QByteArray(R"("mask": "255.0.255.0")") << third << "refused" << int(cli::kExitUsage);
+    QTest::newRow("a mode for a two-line checker")
+        << QByteArray(R"("mode": "3-line")") << third << "refused" << int(cli::kExitUsage);
+    QTest::newRow("a checker not found")
+        << QByteArray(R"("server": "10.1.1.10")") << QStringLiteral("0.36.119.40.17.99") << "not-found"
+        << int(tibbo::kNoAnswer);
+    QTest::newRow("a module that denies the login")
+        << QByteArray(R"("server": "10.1.1.10")") << checkerAt(5).mac << "denied"
+        << int(tibbo::kAccessDenied);
+}
+
+// A checker of the file that cannot be brought to its state makes the exit
+// non-zero and is left as it was; the others are changed all the same.
+void TstCli::applyGoesOnPastACheckerItCannotChange()
+{
+    QFETCH(QByteArray, declared);
+    QFETCH(QString, mac);
+    QFETCH(QString, outcome);
+    QFETCH(int, code);
+    QList<CheckerConfig> checkers = {checkerAt(2), checkerAt(3), checkerAt(4)};
+    if (mac == checkerAt(5).mac)
+        checkers << locked(5);
+    Shop shop(checkers);
+    QTemporaryDir dir;
+    const QString path =
+        writtenFile(dir, "stan.json",
+                    stateFile(R"("checkers": [{"mac": ")" + mac.toLatin1() + "\", " + declared +
+                              R"(}, {"mac": "0.36.119.40.17.2", "server": "10.1.1.10"}])"));
+    const QMap<QString, HeldSettings> before = heldSettings(shop.lan);
+    const Result r = shop.run({QStringLiteral("apply"), path, QStringLiteral("--json"),
+                               QStringLiteral("--backup-dir"), dir.path()});
+    QCOMPARE(r.code, code);
+    const QJsonObject document = applyDocument(r);
+    QCOMPARE(document[QStringLiteral("changed")].toBool(), true);
+    const QMap<QString, QJsonObject> records = checkersByMac(document);
+    QCOMPARE(records.value(mac)[QStringLiteral("outcome")].toString(), outcome);
+    QCOMPARE(records.value(mac)[QStringLiteral("changed")].toBool(), false);
+    QVERIFY(!records.value(mac)[QStringLiteral("message")].toString().isEmpty());
+    QCOMPARE(records.value(checkerAt(2).mac)[QStringLiteral("outcome")].toString(),
+             QStringLiteral("changed"));
+    QCOMPARE(shop.checker(checkerAt(2))->setting("DI"), QByteArray("10.1.1.10"));
+    QMap<QString, HeldSettings> after = heldSettings(shop.lan);
+    after.remove(checkerAt(2).mac);
+    QMap<QString, HeldSettings> unchanged = before;
+    unchanged.remove(checkerAt(2).mac);
+    QCOMPARE(after, unchanged);
+}
+
+// A backup is a declared state too: apply puts it back as restore does, and a second apply changes nothing.
+void TstCli::applyTakesABackup()
+{
+    BuiltInShop shop({builtIn(2), builtIn(3)});
+    QTemporaryDir dir;
+    const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
+    QCOMPARE(
+        shop.run(QStringList{QStringLiteral("set-ip"), checkerAt(3).mac, QStringLiteral("192.168.1.50")} +
+                 backupDir)
+            .code,
+        0);
+    const QStringList backups = config::BackupFiles(dir.path());
+    QCOMPARE(backups.size(), 1);
+    const QStringList apply =
+        QStringList{QStringLiteral("apply"), backups[0], QStringLiteral("--json")} + backupDir;
+    Result r = shop.run(apply);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(changedMacs(applyDocument(r)), QStringList{checkerAt(3).mac});
+    QCOMPARE(shop.checker(checkerAt(3).mac)->ip(), builtIn(3).ip);
+    r = shop.run(apply);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(applyDocument(r)[QStringLiteral("changed")].toBool(), false);
+}
+
+void TstCli::aModuleDenyingTheLoginFailsWhereDeclared_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("outcomes"); // of the open checker, then the locked one if it has a record
+    QTest::newRow("declared for every checker")
+        << stateFile(R"("all": {"server": "10.1.1.10"})") << int(tibbo::kAccessDenied)
+        << QStringList{"changed", "denied"};
+    QTest::newRow("not declared")
+        << stateFile(R"("checkers": [{"mac": "0.36.119.40.17.2", "server": "10.1.1.10"}])") << 0
+        << QStringList{"changed"};
+}
+
+// The shop is as declared or it is not: a module that refuses the password
+// fails the apply where the file declares something for it, and only there.
+void TstCli::aModuleDenyingTheLoginFailsWhereDeclared()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(int, code);
+    QFETCH(QStringList, outcomes);
+    Shop shop({checkerAt(2), locked(5)});
+    QTemporaryDir dir;
+    const Result r = shop.run({QStringLiteral("apply"), writtenFile(dir, "stan.json", state),
+                               QStringLiteral("--json"), QStringLiteral("--backup-dir"), dir.path()});
+    QCOMPARE(r.code, code);
+    const QJsonObject document = applyDocument(r);
+    QCOMPARE(document[QStringLiteral("ok")].toBool(), code == 0);
+    QStringList got;
+    for (const QString& mac : {checkerAt(2).mac, locked(5).mac}) {
+        if (checkersByMac(document).contains(mac))
+            got << checkersByMac(document).value(mac)[QStringLiteral("outcome")].toString();
+    }
+    QCOMPARE(got, outcomes);
+    QCOMPARE(shop.checker(checkerAt(2))->setting("DI"), QByteArray("10.1.1.10"));
+    // The refusal is said all the same.
+    QVERIFY2(r.err.contains(kDenied), qPrintable(r.err));
+}
+
+// The records of a scan name the computer that searched and when, so that a
+// fleet's inventories can be put together (the table people read stays as it
+// was: scanFormatsAgree).
+void TstCli::scanNamesTheComputerAndTheTime()
+{
+    Shop shop({checkerAt(2), checkerAt(3)});
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    const Result r = shop.run({QStringLiteral("scan"), QStringLiteral("--json")});
+    const QDateTime end = QDateTime::currentDateTime().addSecs(1);
+    QCOMPARE(r.code, 0);
+    const QList<QJsonObject> records = jsonRecords(r);
+    QCOMPARE(records.size(), 2);
+    static const QRegularExpression withOffset(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$"));
+    for (const QJsonObject& record : records) {
+        QCOMPARE(record[QStringLiteral("host")].toString(), QSysInfo::machineHostName());
+        const QString time = record[QStringLiteral("time")].toString();
+        QVERIFY2(withOffset.match(time).hasMatch(), qPrintable(time));
+        const QDateTime when = QDateTime::fromString(time, Qt::ISODate);
+        QVERIFY2(when >= start && when <= end, qPrintable(time));
+    }
 }
 
 // A technician's whole job on the shop built into the program, one command

@@ -12,6 +12,7 @@
 #include "config/ModuleRepair.h"
 #include "config/ProfileWriter.h"
 #include "config/Restore.h"
+#include "config/ShopState.h"
 #include "config/SingleSave.h"
 #include "config/WriteJob.h"
 
@@ -156,6 +157,14 @@ int runJob(Shop& shop, WriteJobKind job)
         backup.checkers << at(kFactorySettings, QStringLiteral("192.168.1.151"));
         return config::RestoreFromBackup(engine, backup).code;
     }
+    case WriteJobKind::Apply: {
+        config::ShopState state;
+        state.checkers << config::DeclaredChecker{kFactorySettings,
+                                                  {QStringLiteral("192.168.1.150"),
+                                                   QStringLiteral("192.168.1.200"), QString(),
+                                                   QStringLiteral("255.255.255.0"), std::nullopt}};
+        return config::ApplyShopState(engine, state).code;
+    }
     }
     return -1;
 }
@@ -211,6 +220,7 @@ void TstBackup::everyJobIsBackedUpFirstAndUndone_data()
     QTest::newRow("the mode of one") << WriteJobKind::WriteOne << 1 << true << QStringList() << 0;
     QTest::newRow("one new address") << WriteJobKind::SetIp << 1 << false << QStringList() << 0;
     QTest::newRow("a repair") << WriteJobKind::Repair << 1 << false << QStringList() << 0;
+    QTest::newRow("a declared shop state") << WriteJobKind::Apply << 1 << true << QStringList() << 0;
 }
 
 void TstBackup::everyJobIsBackedUpFirstAndUndone()
