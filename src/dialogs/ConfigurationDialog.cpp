@@ -275,63 +275,6 @@ void TForm2::openForEveryChecker()
     exec();
 }
 
-void TForm2::fillForChecker(const config::SingleSave& checker)
-{
-    m_mode = Mode::OneChecker;
-    // Every way into one checker's configuration shows it in the caption,
-    // whatever the dialog was last opened for.
-    setWindowTitle(QStringLiteral("            Konfiguracja sprawdzarki cen"));
-    for (QWidget* single :
-         {static_cast<QWidget*>(Button2), static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
-          static_cast<QWidget*>(eMac), static_cast<QWidget*>(mIPSpr)})
-        single->show();
-    for (QCheckBox* change : {cbZmien1, cbZmien2, cbZmien3})
-        change->hide();
-    clearPasswords();
-    eMac->setText(checker.mac);
-    eMac->setEnabled(false);
-    mIPSpr->setText(checker.ip);
-    config::SingleSave save = checker;
-    config::ReadSingleSaveMask(m_engine, save);
-    // What could not be read is shown empty, never as a value it is not.
-    for (auto [edit, value] :
-         {std::pair{mIPSerw, save.server}, std::pair{mRIP, save.router}, std::pair{mSubnet, save.mask}}) {
-        if (value.isEmpty())
-            edit->clearAddress();
-        else
-            edit->setIPString(value);
-    }
-    showModeFor(save.modeCapable);
-    if (save.modeCapable)
-        setRgTrybItemIndex(save.modeIndex);
-    mIPSpr->setEnabled(false);
-}
-
-void TForm2::fillForEveryChecker()
-{
-    m_mode = Mode::EveryChecker;
-    setWindowTitle(QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
-    setEnabled(true);
-    for (QWidget* single : {static_cast<QWidget*>(Label11), static_cast<QWidget*>(Label2),
-                            static_cast<QWidget*>(mIPSpr), static_cast<QWidget*>(eMac)})
-        single->hide();
-    for (QCheckBox* change : {cbZmien1, cbZmien2, cbZmien3}) {
-        change->show();
-        change->setChecked(true);
-    }
-    clearPasswords();
-    mIPSerw->setIPAddress(0);
-    mSubnet->setIPAddress(0);
-    mRIP->setIPAddress(0);
-    // Shown where some listed checker has the modes, with nothing chosen: no
-    // mode goes out unless the technician picks one.
-    bool anyModeCapable = false;
-    for (const NumerIP& checker : m_engine.Devices)
-        anyModeCapable = anyModeCapable || (checker.inUse() && checker.ModeCapable);
-    showModeFor(anyModeCapable);
-    setRgTrybItemIndex(-1);
-}
-
 // Every opening offers the way out, whatever the last save did with "Cofnij".
 void TForm2::showModeFor(bool modeCapable)
 {
@@ -367,81 +310,8 @@ void TForm2::Button1Click()
         TForm2& m_dialog;
     } progress(*this, m_engine.jobProgress());
     const Engine::JobProgressScope scope(m_engine, progress);
-    if (m_mode == Mode::EveryChecker)
-        saveToEveryChecker();
-    else
-        saveToSelectedChecker();
+    currentFlow()->save();
     m_saving = false;
-}
-
-void TForm2::saveToEveryChecker()
-{
-    const auto wanted = [](QCheckBox* change, TRIPEdit* edit) {
-        return change->isChecked() ? std::optional<QString>(edit->IPString()) : std::nullopt;
-    };
-    const std::optional<QString> server = wanted(cbZmien1, mIPSerw);
-    const std::optional<QString> mask = wanted(cbZmien2, mSubnet);
-    const std::optional<QString> router = wanted(cbZmien3, mRIP);
-    std::optional<QString> password;
-    if (!takeNewPassword(&password))
-        return;
-    if (const std::optional<QString> refusal =
-            config::GlobalSaveRefusal(server, mask, router, password.has_value())) {
-        showMessage(*refusal);
-        return;
-    }
-    // Only a mode the user can see goes out: a hidden group still shows the
-    // mode of the checker last configured alone, not one meant for them all.
-    const int modeIndex = rgTryb->isHidden() ? -1 : rgTrybItemIndex();
-    beginWrite();
-    const QList<config::WriteOutcome> outcomes =
-        config::WriteEveryChecker(m_engine, server.value_or(QString()), mask.value_or(QString()),
-                                  router.value_or(QString()), modeIndex, password);
-    if (std::any_of(outcomes.cbegin(), outcomes.cend(),
-                    [](const config::WriteOutcome& outcome) { return outcome.code == 0; }))
-        adoptNewPassword();
-    finishSave(true);
-}
-
-void TForm2::saveToSelectedChecker()
-{
-    // An empty field was not read: it is neither checked nor written.
-    const auto shown = [](const TRIPEdit* edit) { return edit->isBlank() ? QString() : edit->IPString(); };
-    const QString ip = mIPSpr->text();
-    const QString mask = shown(mSubnet);
-    const QString server = shown(mIPSerw);
-    const QString router = shown(mRIP);
-    if (const std::optional<QString> refusal = config::SingleSaveRefusal(ip, mask, router, server)) {
-        showMessage(*refusal);
-        return;
-    }
-    std::optional<QString> password;
-    if (!takeNewPassword(&password))
-        return;
-    const int slot = m_mainWindow.selectedSlot ? m_mainWindow.selectedSlot() : 0;
-    std::optional<NumerIP> checker;
-    if (slot >= 1 && slot <= kSlotCount && m_engine.Devices[slot].inUse())
-        checker = m_engine.Devices[slot];
-    // A new address for the checker is judged as "Zmień IP" judges it.
-    if (checker && ip != checker->IP) {
-        if (const std::optional<QString> refusal = config::NewCheckerIpRefusal(m_engine, ip, checker->MAC)) {
-            showMessage(*refusal);
-            return;
-        }
-        if (!MayLeaveThisComputersNetworks(this, m_engine.settings(), ip))
-            return;
-    }
-    beginWrite();
-    const int code =
-        checker ? config::WriteCheckerSettings(m_engine, checker->IP, ip, checker->MAC, server, mask, router,
-                                               rgTrybItemIndex(), checker->ModeCapable, password)
-                : -1;
-    // A job that could not save its backup sent nothing, and has said why.
-    if (code != 0 && code != config::kBackupNotWritten)
-        showMessage(config::kSingleSaveFailed);
-    else if (code == 0)
-        adoptNewPassword();
-    finishSave(code == 0);
 }
 
 // A refused address leaves the technician the way out: "Cofnij" goes only

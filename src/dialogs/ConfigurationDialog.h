@@ -37,8 +37,6 @@ class FramePainter;
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { OneChecker, EveryChecker };
-
     TForm2(Engine& engine, MainWindowAccess mainWindow, QWidget* parent = nullptr);
     ~TForm2() override;
 
@@ -109,8 +107,6 @@ private:
     void buildControls();
     void fitToTexts();
     void nameControls();
-    void saveToEveryChecker();
-    void saveToSelectedChecker();
     void beginWrite();
     void finishSave(bool settle);
     void showMessage(const QString& text);
@@ -123,8 +119,24 @@ private:
 
     Engine& m_engine;
     MainWindowAccess m_mainWindow;
-    // As created, the dialog shows the "Zmień" boxes of every checker.
-    Mode m_mode = Mode::EveryChecker;
+    // What the dialog was last filled for: one checker, or every checker
+    // (ConfigurationFlows.cpp). As created, it shows the "Zmień" boxes of every checker.
+    class Flow {
+    public:
+        explicit Flow(TForm2& form) : m_form(form) {}
+        virtual ~Flow() = default;
+        // What "Zapisz" sends, after the checks of what the form holds.
+        virtual void save() = 0;
+
+    protected:
+        TForm2& m_form;
+    };
+    class OneCheckerFlow;
+    class EveryCheckerFlow;
+    std::shared_ptr<Flow> m_flow;
+    // Shared with the save that runs it: a filling during the save's waits
+    // replaces the dialog's, not the running one.
+    std::shared_ptr<Flow> currentFlow();
     QButtonGroup* m_rgTrybItems;
     // A save steps the bar for every command try; it is painted at most once a frame.
     controls::FramePainter* m_progressPainter;
