@@ -15,6 +15,7 @@
 // the window's accessibility goes out over the AT-SPI bridge as when a screen
 // reader runs (the offscreen platform has no bridge); otherwise it is only
 // switched on in the process, so that its events are still built.
+#include "../tests/common/MainWindowParts.h"
 #include "PlainScript.h"
 #include "comm/Engine.h"
 #include "controls/AddressEdit.h"
@@ -128,11 +129,11 @@ template <typename D, typename Act> void onNextDialog(Act act)
 // running, the window active again.
 bool listShown(TForm1& form, int count)
 {
-    if (!form.isActiveWindow() || QApplication::activeModalWidget() || !form.bPobierzIP->isEnabled() ||
-        !form.lvIP->isEnabled() || form.lvIP->topLevelItemCount() != count)
+    if (!form.isActiveWindow() || QApplication::activeModalWidget() || !bPobierzIP(form)->isEnabled() ||
+        !lvIP(form)->isEnabled() || lvIP(form)->topLevelItemCount() != count)
         return false;
     for (int row = 0; row < count; ++row) {
-        if (form.lvIP->topLevelItem(row)->text(CheckerList::TypeColumn).isEmpty())
+        if (lvIP(form)->topLevelItem(row)->text(CheckerList::TypeColumn).isEmpty())
             return false;
     }
     return true;
@@ -140,13 +141,13 @@ bool listShown(TForm1& form, int count)
 
 void toolJob(TForm1& form, int count, const QString& firstAddress)
 {
-    form.bPobierzIP->click();
+    bPobierzIP(form)->click();
     onNextDialog<TForm5>([firstAddress](TForm5* dialog) {
         dialog->IPPoczatkowe->setIPString(firstAddress);
         dialog->bZapisz->click();
     });
     onNextDialog<NumberingPreview>([](NumberingPreview* preview) { preview->accept(); });
-    form.Button2->click();
+    Button2(form)->click();
     waitFor([&] { return listShown(form, count); }, "the list after the numbering");
     onNextDialog<TForm2>([](TForm2* dialog) {
         dialog->mIPSerw->setIPString(QString::fromLatin1(kServer));
@@ -154,7 +155,7 @@ void toolJob(TForm1& form, int count, const QString& firstAddress)
         dialog->mRIP->setIPString(QString::fromLatin1(kRouter));
         dialog->Button1->click();
     });
-    form.bUstawWsz->click();
+    bUstawWsz(form)->click();
     waitFor([&] { return listShown(form, count); }, "the list after the save");
 }
 

@@ -151,6 +151,14 @@ void TForm1::askModulePassword()
     bPobierzIPClick();
 }
 
+void TForm1::setDetectionSources(const QStringList& parameters,
+                                 std::function<std::unique_ptr<platform::SystemSettings>()> system)
+{
+    Form2->CommandLineParameters = parameters;
+    if (system)
+        Form2->systemSettings = std::move(system);
+}
+
 void TForm1::createDialogs()
 {
     MainWindowAccess access;

@@ -6,6 +6,9 @@
 
 #include <QMainWindow>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class ActivationTracker;
@@ -19,6 +22,9 @@ class QLabel;
 class QPushButton;
 class QSettings;
 class QWindow;
+namespace platform {
+class SystemSettings;
+}
 
 // The main window, with the list of checkers and the buttons that act
 // on them. It refreshes the list whenever it becomes active again from another
@@ -48,37 +54,24 @@ public:
     void bPobierzIPClick();
     // The commands of the buttons and the list, under the names the tool's
     // technicians and its checks know them by.
-    void lbIPClick();    // "Zmień IP": the selected checker's new address
-    void Button2Click(); // "Zmień wszystkie IP": the numbering dialog
-    void bUstawClick();  // "Ustaw": the selected checker's settings
+    void lbIPClick();      // "Zmień IP": the selected checker's new address
+    void Button2Click();   // "Zmień wszystkie IP": the numbering dialog
+    void bUstawClick();    // "Ustaw": the selected checker's settings
     void bUstawWszClick(); // "Ustaw wszystkie": every checker's settings
-    void lvIPDblClick(); // a double click or Enter on a row: as "Ustaw", or the repair
-
-    // The dialogs, made once with the window and reused.
-    TForm2* Form2;
-    TForm3* Form3;
-    TForm5* Form5;
+    void lvIPDblClick();   // a double click or Enter on a row: as "Ustaw", or the repair
 
     // Set while the window prepares a dialog, and while the configuration dialog
     // waits hidden after a save; an activation then starts no refresh.
     bool DialogSetup = false;
     bool FirstActivation = true;
 
-    QFrame* Bevel1;
-    CheckerList* lvIP;
-    QPushButton* bPobierzIP;
-    QPushButton* bZmienIP;
-    QPushButton* Button2;
-    QPushButton* bUstaw;
-    QPushButton* bUstawWsz;
-    // Hidden: the two state pictures the list's icons are made from.
-    QLabel* Image1;
-    QLabel* Image2;
-    // Empty: they only extend the area the window was laid out in.
-    QLabel* Label5;
-    QLabel* Label1;
-
     static QString caption();
+
+    // Where the configuration dialog's detection button reads this computer's
+    // settings: the program's two positional parameters (its address and
+    // mask), then `system` (the real system when empty).
+    void setDetectionSources(const QStringList& parameters,
+                             std::function<std::unique_ptr<platform::SystemSettings>()> system);
 
     // The application's focus window moved (ActivationTracker): the main window's own
     // activation refreshes the list when the user came from another window of the program.
@@ -94,6 +87,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The dialogs, made once with the window and reused.
+    TForm2* Form2;
+    TForm3* Form3;
+    TForm5* Form5;
+
+    QFrame* Bevel1;
+    CheckerList* lvIP;
+    QPushButton* bPobierzIP;
+    QPushButton* bZmienIP;
+    QPushButton* Button2;
+    QPushButton* bUstaw;
+    QPushButton* bUstawWsz;
+    // Hidden: the two state pictures the list's icons are made from.
+    QLabel* Image1;
+    QLabel* Image2;
+    // Empty: they only extend the area the window was laid out in.
+    QLabel* Label5;
+    QLabel* Label1;
+
     void createDialogs();
     void buildMenu();
     // "Hasło modułów…": the password kept for this run; OK refreshes the list with it.

@@ -84,9 +84,7 @@ int main(int argc, char* argv[])
     }
 
     TForm1 form(lan.settings());
-    form.Form2->CommandLineParameters = parser.positionalArguments();
-    if (auto simulatedComputer = lan.systemSettings())
-        form.Form2->systemSettings = simulatedComputer;
+    form.setDetectionSources(parser.positionalArguments(), lan.systemSettings());
     const bool placed = form.rememberPlacementIn(std::make_unique<QSettings>(
         QSettings::UserScope, QCoreApplication::applicationName(), QCoreApplication::applicationName()));
     if (const QScreen* screen = form.screen(); screen && !placed) {

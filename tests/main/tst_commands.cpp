@@ -2,6 +2,7 @@
 // simulated shop: each button and the double click open the right dialog,
 // prepared for the selected checker; the repair of erroneous settings; the
 // refusal of a global save; boxes that belong to an open dialog.
+#include "../common/MainWindowParts.h"
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
@@ -102,8 +103,8 @@ struct Shop {
     bool waitForList(qsizetype rows)
     {
         return QTest::qWaitFor([this, rows] {
-            return form->lvIP->topLevelItemCount() == rows && form->lvIP->isEnabled() &&
-                   form->bPobierzIP->isEnabled() && form->isActiveWindow();
+            return lvIP(*form)->topLevelItemCount() == rows && lvIP(*form)->isEnabled() &&
+                   bPobierzIP(*form)->isEnabled() && form->isActiveWindow();
         });
     }
     int echoes() const
@@ -114,8 +115,8 @@ struct Shop {
     {
         return lan.received(mac, sim::LogEntry::Channel::Module);
     }
-    void select(const QString& ip) { selectRow(form->lvIP, ip); }
-    void doubleClick(const QString& ip) { doubleClickRow(form->lvIP, ip); }
+    void select(const QString& ip) { selectRow(lvIP(*form), ip); }
+    void doubleClick(const QString& ip) { doubleClickRow(lvIP(*form), ip); }
 };
 
 sim::CheckerConfig configured(int octet, char type = '1')
@@ -177,7 +178,7 @@ void TstCommands::changeIpOpensTheDialogForTheSelectedChecker()
         echoesWhileOpen = shop.echoes();
         dialog->bCofnij->click();
     });
-    QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+    QTest::mouseClick(bZmienIP(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QCOMPARE(address, QStringLiteral("127.0.0.2"));
     QCOMPARE(mac, "MAC: " + kMac2);
@@ -246,11 +247,11 @@ void TstCommands::changeIpWithTheKeyboardAlone()
 
     Shop shop({checkerAt(2), checkerAt(3)});
     QVERIFY(shop.ready);
-    QTRY_VERIFY(shop.form->lvIP->hasFocus());
+    QTRY_VERIFY(lvIP(*shop.form)->hasFocus());
     shop.lan.clearLog();
 
-    QTest::keyClick(shop.form->lvIP, Qt::Key_Down);
-    QCOMPARE(shop.form->lvIP->currentItem()->text(0), QStringLiteral("127.0.0.2"));
+    QTest::keyClick(lvIP(*shop.form), Qt::Key_Down);
+    QCOMPARE(lvIP(*shop.form)->currentItem()->text(0), QStringLiteral("127.0.0.2"));
     typeToFocus(QStringLiteral("\t\t"));
     QCOMPARE(focusName(), QStringLiteral("Zmień IP"));
 
@@ -291,7 +292,7 @@ void TstCommands::changeIpWithTheKeyboardAlone()
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(pressKey));
     QTRY_VERIFY(user.done);
-    QTRY_VERIFY(!shop.form->Form3->isVisible());
+    QTRY_VERIFY(!Form3(*shop.form)->isVisible());
 
     QCOMPARE(heard, (QStringList{"Nowy numer IP, oktet 1", "Nowy numer IP, oktet 4"}));
     QCOMPARE(entered, address);
@@ -371,7 +372,7 @@ void TstCommands::ustawSetsTheCaptionFirst()
         modeShown = d->rgTryb->isVisible();
         d->Button2->click();
     });
-    QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+    QTest::mouseClick(bUstaw(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
     QCOMPARE(mac, kMac2);
@@ -397,7 +398,7 @@ void TstCommands::everyWayToOneCheckerShowsItsCaption()
         globalCaption = d->windowTitle();
         d->Button2->click();
     });
-    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTest::mouseClick(bUstawWsz(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(everyChecker.done);
     QCOMPARE(globalCaption, QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
     QVERIFY(shop.waitForList(2));
@@ -412,11 +413,11 @@ void TstCommands::everyWayToOneCheckerShowsItsCaption()
         shop.doubleClick(QStringLiteral("127.0.0.3"));
     } else if (way == QStringLiteral("Enter")) {
         shop.select(QStringLiteral("127.0.0.3"));
-        QTRY_VERIFY(shop.form->lvIP->hasFocus());
-        QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
+        QTRY_VERIFY(lvIP(*shop.form)->hasFocus());
+        QTest::keyClick(lvIP(*shop.form), Qt::Key_Return);
     } else {
         shop.select(QStringLiteral("127.0.0.3"));
-        QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+        QTest::mouseClick(bUstaw(*shop.form), Qt::LeftButton);
     }
     QTRY_VERIFY(oneChecker.done);
     QCOMPARE(caption, QStringLiteral("            Konfiguracja sprawdzarki cen"));
@@ -472,14 +473,14 @@ void TstCommands::refreshKeepsTheSelectedChecker()
     Shop shop({checkerAt(2), checkerAt(3), checkerAt(4)});
     QVERIFY(shop.ready);
     if (chosen.isEmpty())
-        shop.form->lvIP->clearSelection();
+        lvIP(*shop.form)->clearSelection();
     else
         shop.select(chosen);
     const int echoes = shop.echoes();
     qsizetype rows = 3;
     if (meanwhile == QStringLiteral("Zmień IP, Cofnij")) {
         OnModal<TForm3> user([](TForm3* d) { d->bCofnij->click(); });
-        QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+        QTest::mouseClick(bZmienIP(*shop.form), Qt::LeftButton);
         QTRY_VERIFY(user.done);
     } else {
         if (meanwhile == QStringLiteral("a checker joins")) {
@@ -489,14 +490,14 @@ void TstCommands::refreshKeepsTheSelectedChecker()
             shop.lan.checkerByMac(checkerAt(3).mac)->faults().silent = true;
             rows = 2;
         }
-        QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+        QTest::mouseClick(bPobierzIP(*shop.form), Qt::LeftButton);
     }
     QTRY_VERIFY(shop.echoes() > echoes);
     QVERIFY(shop.waitForList(rows));
-    const int slot = shop.form->lvIP->selectedSlot();
+    const int slot = lvIP(*shop.form)->selectedSlot();
     QVERIFY(slot != 0);
     QCOMPARE(shop.form->engine().Devices[slot].IP, selected);
-    QCOMPARE(shop.form->lvIP->currentItem()->text(0), selected);
+    QCOMPARE(lvIP(*shop.form)->currentItem()->text(0), selected);
 }
 
 namespace {
@@ -577,7 +578,7 @@ void TstCommands::globalSaveRefusedWhileACheckerIsUnreachable()
     const int before = shop.echoes();
     BoxCloser box;
     box.arm();
-    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTest::mouseClick(bUstawWsz(*shop.form), Qt::LeftButton);
     QVERIFY(box.seen);
     QCOMPARE(box.text,
              QStringLiteral("Funkcja niedostępna ponieważ nie wszystkie sprawdzarki mają prawidłowe IP."));
@@ -585,7 +586,7 @@ void TstCommands::globalSaveRefusedWhileACheckerIsUnreachable()
     const QString atFault = QStringLiteral("127.0.0.3 (MAC %1): nieosiągalna").arg(mute.mac);
     QCOMPARE(box.details, atFault);
     QCOMPARE(jobLine(*shop.form), QStringLiteral("„Ustaw wszystkie” niedostępne: ") + atFault);
-    QVERIFY(!shop.form->Form2->isVisible());
+    QVERIFY(!Form2(*shop.form)->isVisible());
     // A plain box of a command: closing it refreshes the list.
     QTRY_COMPARE(shop.echoes(), before + 1);
 }
@@ -608,7 +609,7 @@ void TstCommands::globalSaveOpensTheDialogForEveryChecker()
             boxesTicked = boxesTicked && change->isVisible() && change->isChecked();
         d->Button2->click();
     });
-    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTest::mouseClick(bUstawWsz(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QCOMPARE(caption, QStringLiteral("Ustawienia globalne dla wszystkich sprawdzarek w sieci LAN"));
     QCOMPARE(server, QStringLiteral("0.0.0.0"));
@@ -635,10 +636,10 @@ void TstCommands::boxOverADialogBelongsToIt()
         echoesAfterBox = shop.echoes();
         d->Button2->click();
     });
-    QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+    QTest::mouseClick(bUstawWsz(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QCOMPARE(box.text, QStringLiteral("Brak danych do zapisania"));
-    QCOMPARE(box.parent.data(), static_cast<QWidget*>(shop.form->Form2));
+    QCOMPARE(box.parent.data(), static_cast<QWidget*>(Form2(*shop.form)));
     QVERIFY(dialogActiveAgain);
     QCOMPARE(echoesAfterBox, 1); // no refresh under the open dialog
 }
@@ -664,9 +665,9 @@ void TstCommands::nothingReachesRestartingModulesAfterASave()
     settings.saveSettleWaitMs = 400;
     TForm1 form(settings);
     form.show();
-    QVERIFY(QTest::qWaitFor([&] { return form.lvIP->topLevelItemCount() == 2 && form.lvIP->isEnabled(); }));
-    form.lvIP->setCurrentItem(form.lvIP->topLevelItem(0));
-    form.lvIP->topLevelItem(0)->setSelected(true);
+    QVERIFY(QTest::qWaitFor([&] { return lvIP(form)->topLevelItemCount() == 2 && lvIP(form)->isEnabled(); }));
+    lvIP(form)->setCurrentItem(lvIP(form)->topLevelItem(0));
+    lvIP(form)->topLevelItem(0)->setSelected(true);
     OnModal<TForm2> user([&](TForm2* d) {
         // Only the server, in either mode: the global one's mask and router open empty.
         for (QCheckBox* change : {d->cbZmien2, d->cbZmien3})
@@ -674,10 +675,10 @@ void TstCommands::nothingReachesRestartingModulesAfterASave()
         d->mIPSerw->setIPString(QStringLiteral("10.9.9.101"));
         d->Button1->click();
     });
-    QTest::mouseClick(global ? form.bUstawWsz : form.bUstaw, Qt::LeftButton);
+    QTest::mouseClick(global ? bUstawWsz(form) : bUstaw(form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
     QTRY_VERIFY_WITH_TIMEOUT(
-        !form.Form2->isVisible() && form.lvIP->isEnabled() && form.lvIP->topLevelItemCount() == 2, 10000);
+        !Form2(form)->isVisible() && lvIP(form)->isEnabled() && lvIP(form)->topLevelItemCount() == 2, 10000);
 
     const QList<sim::LogEntry> log = lan.log();
     qsizetype lastRestart = -1;
@@ -706,7 +707,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     QVERIFY2(shop.start(&error), qPrintable(error));
     // Short: the demo's checker that is silent on frames costs one timeout per refresh.
     TForm1 form(shop.settings(fastTiming(300)));
-    form.Form2->systemSettings = [&shop] { return shop.systemSettings(); };
+    Form2(form)->systemSettings = [&shop] { return shop.systemSettings(); };
     const auto checker = [&shop](int number) {
         return shop.lan().checkerByMac(QStringLiteral("2.0.0.1.0.%1").arg(number));
     };
@@ -714,9 +715,9 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         return QTest::qWaitFor(
             [&] {
                 QSet<QString> shown;
-                for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
-                    shown << form.lvIP->topLevelItem(row)->text(0);
-                return shown == addresses && form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() &&
+                for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row)
+                    shown << lvIP(form)->topLevelItem(row)->text(0);
+                return shown == addresses && lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled() &&
                        form.isActiveWindow();
             },
             20000);
@@ -728,9 +729,9 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         return all;
     };
     const auto stateOf = [&form](const sim::SimulatedChecker* c) {
-        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
-            if (form.lvIP->topLevelItem(row)->text(CheckerList::MacColumn).startsWith(c->mac() + ' '))
-                return form.lvIP->topLevelItem(row)->text(CheckerList::StateColumn);
+        for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row) {
+            if (lvIP(form)->topLevelItem(row)->text(CheckerList::MacColumn).startsWith(c->mac() + ' '))
+                return lvIP(form)->topLevelItem(row)->text(CheckerList::StateColumn);
         }
         return QString();
     };
@@ -743,7 +744,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     form.show();
     QVERIFY(listShows(addresses()));
     QTRY_COMPARE(denials.text, tibbo::ErrorText(tibbo::kAccessDenied));
-    QCOMPARE(form.lvIP->topLevelItemCount(), 12);
+    QCOMPARE(lvIP(form)->topLevelItemCount(), 12);
     QCOMPARE(stateOf(checker(10)), QStringLiteral("chroniona hasłem"));
     QCOMPARE(stateOf(checker(11)), QStringLiteral("chroniona hasłem"));
     QCOMPARE(stateOf(checker(12)), QStringLiteral("nieosiągalna"));
@@ -765,21 +766,21 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         QVERIFY2(ip.startsWith(QStringLiteral("192.168.1.")), qPrintable(ip));
 
     // Ustaw wszystkie is refused while a checker is off, naming it; switched on, it answers.
-    QTest::mouseClick(form.bUstawWsz, Qt::LeftButton);
+    QTest::mouseClick(bUstawWsz(form), Qt::LeftButton);
     QTRY_VERIFY(denials.details.contains(checker(12)->ip()));
     denials.poll.reset();
     checker(12)->faults() = sim::CheckerFaults{};
-    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
     QVERIFY(listShows(addresses()));
     QCOMPARE(stateOf(checker(12)), QStringLiteral("dostępna"));
 
     // Zmień IP: one checker to an address of its own subnet.
-    selectRow(form.lvIP, checker(3)->ip());
+    selectRow(lvIP(form), checker(3)->ip());
     OnModal<TForm3> changeOne([](TForm3* d) {
         d->reIP->setIPString(QStringLiteral("192.168.1.50"));
         d->bZapisz->click();
     });
-    QTest::mouseClick(form.bZmienIP, Qt::LeftButton);
+    QTest::mouseClick(bZmienIP(form), Qt::LeftButton);
     QTRY_VERIFY(changeOne.done);
     QTRY_COMPARE(checker(3)->ip(), QStringLiteral("192.168.1.50"));
     QVERIFY(listShows(addresses()));
@@ -791,7 +792,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         d->IPPoczatkowe->setIPString(QStringLiteral("192.168.1.100"));
         d->bZapisz->click();
     });
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(Button2(form), Qt::LeftButton);
     QTRY_VERIFY(numberAll.done);
     QTRY_VERIFY(plan.done);
     QSet<QString> numbered;
@@ -803,7 +804,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
     // The erroneous module: the repair, then its configuration opens; left with Cofnij.
     OnModal<QMessageBox> repair([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     OnModal<TForm2> afterRepair([](TForm2* d) { d->Button2->click(); });
-    doubleClickRow(form.lvIP, checker(6)->ip());
+    doubleClickRow(lvIP(form), checker(6)->ip());
     QTRY_VERIFY(repair.done);
     QTRY_VERIFY(afterRepair.done);
     QVERIFY(!checker(6)->settingsError());
@@ -820,7 +821,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         d->setRgTrybItemIndex(1);
         d->Button1->click();
     });
-    doubleClickRow(form.lvIP, checker(5)->ip());
+    doubleClickRow(lvIP(form), checker(5)->ip());
     QTRY_VERIFY(configureOne.done);
     QCOMPARE(detectedServer, SimulatedShop::kComputerAddress);
     QCOMPARE(detectedMask, SimulatedShop::kMask);
@@ -835,7 +836,7 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         d->mRIP->setIPString(SimulatedShop::kRouter);
         d->Button1->click();
     });
-    QTest::mouseClick(form.bUstawWsz, Qt::LeftButton);
+    QTest::mouseClick(bUstawWsz(form), Qt::LeftButton);
     QTRY_VERIFY(configureAll.done);
     QTRY_VERIFY_WITH_TIMEOUT(
         std::all_of(shop.lan().checkers().cbegin(), shop.lan().checkers().cend(),
@@ -843,10 +844,10 @@ void TstCommands::aWholeJobOnTheBuiltInShop()
         20000);
 
     // The list after a last refresh: every checker where it now is, with its new server.
-    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
     QVERIFY(listShows(numbered));
-    for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+    for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = lvIP(form)->topLevelItem(row);
         QCOMPARE(item->text(1), QStringLiteral("192.168.1.10"));
         // Reachable, settings sound.
         QCOMPARE(item->data(0, CheckerList::kStateIconRole).toInt(), -1);
@@ -974,16 +975,16 @@ void TstCommands::statusLineTellsHowEachJobEnded()
     });
     switch (job) {
     case Job::ChangeIp:
-        QTest::mouseClick(shop.form->bZmienIP, Qt::LeftButton);
+        QTest::mouseClick(bZmienIP(*shop.form), Qt::LeftButton);
         break;
     case Job::NumberAll:
-        QTest::mouseClick(shop.form->Button2, Qt::LeftButton);
+        QTest::mouseClick(Button2(*shop.form), Qt::LeftButton);
         break;
     case Job::SaveOne:
-        QTest::mouseClick(shop.form->bUstaw, Qt::LeftButton);
+        QTest::mouseClick(bUstaw(*shop.form), Qt::LeftButton);
         break;
     case Job::SaveAll:
-        QTest::mouseClick(shop.form->bUstawWsz, Qt::LeftButton);
+        QTest::mouseClick(bUstawWsz(*shop.form), Qt::LeftButton);
         break;
     case Job::Repair:
         shop.doubleClick(QStringLiteral("127.0.0.2"));
@@ -992,7 +993,7 @@ void TstCommands::statusLineTellsHowEachJobEnded()
     QTRY_COMPARE(jobLine(*shop.form), outcome);
     // The refresh that follows the job has run, and the outcome is still there.
     QTRY_VERIFY(shop.echoes() > echoes && !QApplication::activeModalWidget() &&
-                shop.form->lvIP->isEnabled() && shop.form->bPobierzIP->isEnabled());
+                lvIP(*shop.form)->isEnabled() && bPobierzIP(*shop.form)->isEnabled());
     QCOMPARE(jobLine(*shop.form), outcome);
 }
 
@@ -1025,7 +1026,7 @@ void TstCommands::commandWithoutACheckerSaysWhatToDo()
 
     Shop shop(emptyList ? QList<sim::CheckerConfig>{} : QList<sim::CheckerConfig>{checkerAt(2)});
     QVERIFY(shop.ready);
-    shop.form->lvIP->clearSelection();
+    lvIP(*shop.form)->clearSelection();
     const int echoes = shop.echoes();
     QTest::mouseClick(shop.form->findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(jobLine(*shop.form), hint);
@@ -1062,7 +1063,7 @@ void TstCommands::commandDuringARefreshSaysItRuns()
         QTest::mouseClick(shop.form->findChild<QPushButton*>(button), Qt::LeftButton);
         duringRefresh = jobLine(*shop.form);
     });
-    QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
+    QTest::mouseClick(bPobierzIP(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(!duringRefresh.isEmpty());
     QVERIFY(refreshRunning);
     QCOMPARE(
@@ -1112,9 +1113,9 @@ void TstCommands::numberingShowsItsProgress()
         d->IPPoczatkowe->setIPString(QStringLiteral("10.1.1.1"));
         d->bZapisz->click();
     });
-    QTest::mouseClick(shop.form->Button2, Qt::LeftButton);
+    QTest::mouseClick(Button2(*shop.form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
-    QTRY_VERIFY(!shop.form->Form5->isVisible());
+    QTRY_VERIFY(!Form5(*shop.form)->isVisible());
     sample.stop();
 
     QCOMPARE(seen, (QStringList{"Sprawdzarka 1 z 3: 127.0.0.4", "Sprawdzarka 2 z 3: 127.0.0.3",
@@ -1126,8 +1127,8 @@ void TstCommands::numberingShowsItsProgress()
     QCOMPARE(barMaximum, 3);
     QVERIFY(!saveEverEnabled);
     QVERIFY(busySize.height() > idleSize.height());
-    QCOMPARE(shop.form->Form5->size(), idleSize);
-    QVERIFY(shop.form->Form5->bZapisz->isEnabled());
+    QCOMPARE(Form5(*shop.form)->size(), idleSize);
+    QVERIFY(Form5(*shop.form)->bZapisz->isEnabled());
     // Moved off loopback, none of them answers at its new address.
     QTRY_COMPARE(jobLine(*shop.form),
                  QStringLiteral("Ponumerowano 0 z 3 sprawdzarek; bez odpowiedzi pod nowym adresem: "
@@ -1155,9 +1156,9 @@ void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
     TForm1 form(simulated.settings(fastTiming(150)));
     const auto listed = [&form] {
         QSet<QString> shown;
-        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
-            shown << form.lvIP->topLevelItem(row)->text(0);
-        return form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() && form.isActiveWindow()
+        for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row)
+            shown << lvIP(form)->topLevelItem(row)->text(0);
+        return lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled() && form.isActiveWindow()
                    ? shown
                    : QSet<QString>();
     };
@@ -1168,9 +1169,9 @@ void TstCommands::numberingOnTheBuiltInShopPassesOverThisComputer()
         d->IPPoczatkowe->setIPString(SimulatedShop::kComputerAddress);
         d->bZapisz->click();
     });
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(Button2(form), Qt::LeftButton);
     QTRY_VERIFY(user.done);
-    QTRY_VERIFY(!form.Form5->isVisible());
+    QTRY_VERIFY(!Form5(form)->isVisible());
     const QSet<QString> numbered{"192.168.1.3", "192.168.1.4", "192.168.1.5"};
     QTRY_COMPARE(listed(), numbered);
     QSet<QString> where;

@@ -1,6 +1,7 @@
 // The program ends when it must, however deeply the user had nested its waits.
 // A program of its own: once the main loop has been told to end, no event
 // loop of the process runs again.
+#include "../common/MainWindowParts.h"
 #include "../common/TestSupport.h"
 
 #include "main/MainWindow.h"
@@ -83,7 +84,7 @@ void TstEnding::closingTheWindowRestartsEveryListedChecker()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan));
     form.show();
-    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 3 && form.bPobierzIP->isEnabled());
+    QTRY_VERIFY(lvIP(form)->topLevelItemCount() == 3 && bPobierzIP(form)->isEnabled());
     const QList<sim::SimulatedChecker*> checkers = lan.checkers();
     QTRY_VERIFY(std::all_of(checkers.begin(), checkers.end(), [](const sim::SimulatedChecker* c) {
         return c->acknowledgementsReceived() == 1;

@@ -1,6 +1,7 @@
 // The main window driven as a user would, offscreen, against a simulated shop:
 // its texts, the first refresh, the rows and icons, which activations refresh
 // the list, and what the window disables while it works.
+#include "../common/MainWindowParts.h"
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
@@ -65,7 +66,7 @@ struct OneCheckerShown {
         form = std::make_unique<TForm1>(fastSettings(lan, 60));
         form->show();
         ready = QTest::qWaitFor(
-            [this] { return form->lvIP->topLevelItemCount() == 1 && form->bPobierzIP->isEnabled(); });
+            [this] { return lvIP(*form)->topLevelItemCount() == 1 && bPobierzIP(*form)->isEnabled(); });
     }
     int echoRequests() const { return ::echoRequests(lan, checkerAt(2).mac); }
 };
@@ -183,12 +184,12 @@ void TstMainWindow::runTimeTexts()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan));
     QCOMPARE(form.windowTitle(), QStringLiteral("Konfiguracja sprawdzarek KR/KS/KT/KTM (wersja 2.41)"));
-    QCOMPARE(form.bPobierzIP->text(), QStringLiteral("Odśwież listę"));
-    QCOMPARE(form.bZmienIP->text(), QStringLiteral("Zmień IP"));
-    QCOMPARE(form.Button2->text(), QStringLiteral("Zmień wszystkie IP"));
-    QCOMPARE(form.bUstaw->text(), QStringLiteral("Ustaw"));
-    QCOMPARE(form.bUstawWsz->text(), QStringLiteral("Ustaw wszystkie"));
-    QTreeWidgetItem* header = form.lvIP->headerItem();
+    QCOMPARE(bPobierzIP(form)->text(), QStringLiteral("Odśwież listę"));
+    QCOMPARE(bZmienIP(form)->text(), QStringLiteral("Zmień IP"));
+    QCOMPARE(Button2(form)->text(), QStringLiteral("Zmień wszystkie IP"));
+    QCOMPARE(bUstaw(form)->text(), QStringLiteral("Ustaw"));
+    QCOMPARE(bUstawWsz(form)->text(), QStringLiteral("Ustaw wszystkie"));
+    QTreeWidgetItem* header = lvIP(form)->headerItem();
     QCOMPARE(header->text(0), QStringLiteral("IP sprawdzarki"));
     QCOMPARE(header->text(1), QStringLiteral("IP serwera"));
     QCOMPARE(header->text(2), QStringLiteral("Typ sprawdzarki"));
@@ -201,12 +202,12 @@ void TstMainWindow::runTimeTexts()
         QVERIFY2(inTheLayoutsFace(&form), qPrintable(QStringLiteral("the window is drawn in %1: is "
                                                                     "fonts-liberation2 installed?")
                                                          .arg(QFontInfo(form.font()).family())));
-    if (inTheLayoutsFace(form.lvIP))
-        QCOMPARE(form.lvIP->columnWidth(2), 170);
+    if (inTheLayoutsFace(lvIP(form)))
+        QCOMPARE(lvIP(form)->columnWidth(2), 170);
     else
-        QVERIFY(form.lvIP->header()->sectionSizeHint(2) <= form.lvIP->columnWidth(2));
+        QVERIFY(lvIP(form)->header()->sectionSizeHint(2) <= lvIP(form)->columnWidth(2));
     QVERIFY(!form.FirstActivation);
-    QVERIFY(form.bPobierzIP->isDefault());
+    QVERIFY(bPobierzIP(form)->isDefault());
 }
 
 void TstMainWindow::announcedAsAMainWindow()
@@ -218,7 +219,7 @@ void TstMainWindow::announcedAsAMainWindow()
     QVERIFY(window);
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), TForm1::caption());
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.lvIP);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lvIP(form));
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Lista sprawdzarek"));
 }
 
@@ -226,28 +227,28 @@ void TstMainWindow::keyboardWalk()
 {
     OneCheckerShown shop;
     QVERIFY(shop.ready);
-    QTRY_VERIFY(shop.form->lvIP->hasFocus());
+    QTRY_VERIFY(lvIP(*shop.form)->hasFocus());
     // From the list down the buttons, each named by its caption.
     QCOMPARE(tabWalk(), (QStringList{"Lista sprawdzarek", "Odśwież listę", "Zmień IP", "Zmień wszystkie IP",
                                      "Ustaw", "Ustaw wszystkie"}));
     // Where the focus is shows: the list's selection is coloured only while
     // the list has it, and the button that has it is the default one.
-    const auto selectionColour = [&] { return shop.form->lvIP->palette().color(QPalette::Highlight); };
+    const auto selectionColour = [&] { return lvIP(*shop.form)->palette().color(QPalette::Highlight); };
     const QColor focusedSelection = selectionColour();
-    QVERIFY(shop.form->bPobierzIP->isDefault());
-    QTest::keyClick(shop.form->lvIP, Qt::Key_Tab);
-    QTest::keyClick(shop.form->bPobierzIP, Qt::Key_Tab);
-    QVERIFY(shop.form->bZmienIP->hasFocus());
-    QVERIFY(!shop.form->bPobierzIP->isDefault());
+    QVERIFY(bPobierzIP(*shop.form)->isDefault());
+    QTest::keyClick(lvIP(*shop.form), Qt::Key_Tab);
+    QTest::keyClick(bPobierzIP(*shop.form), Qt::Key_Tab);
+    QVERIFY(bZmienIP(*shop.form)->hasFocus());
+    QVERIFY(!bPobierzIP(*shop.form)->isDefault());
     QVERIFY(selectionColour() != focusedSelection);
-    QTest::keyClick(shop.form->bZmienIP, Qt::Key_Backtab);
-    QVERIFY(shop.form->bPobierzIP->isDefault());
-    QTest::keyClick(shop.form->bPobierzIP, Qt::Key_Backtab);
+    QTest::keyClick(bZmienIP(*shop.form), Qt::Key_Backtab);
+    QVERIFY(bPobierzIP(*shop.form)->isDefault());
+    QTest::keyClick(bPobierzIP(*shop.form), Qt::Key_Backtab);
     QCOMPARE(selectionColour(), focusedSelection);
     // Enter on a row opens it; in the list with no row chosen it is the
     // refresh, the window's default button.
-    shop.form->lvIP->clearSelection();
-    QTest::keyClick(shop.form->lvIP, Qt::Key_Return);
+    lvIP(*shop.form)->clearSelection();
+    QTest::keyClick(lvIP(*shop.form), Qt::Key_Return);
     QTRY_COMPARE(shop.echoRequests(), 2);
 }
 
@@ -263,14 +264,14 @@ void TstMainWindow::firstActivationListsEveryChecker()
 
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 3);
-    QTRY_VERIFY(form.lvIP->isEnabled());
-    QTRY_VERIFY(form.bPobierzIP->isEnabled());
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 3);
+    QTRY_VERIFY(lvIP(form)->isEnabled());
+    QTRY_VERIFY(bPobierzIP(form)->isEnabled());
 
     // Sorted descending: .4 (not reachable), .3 (erroneous settings), .2.
-    QTreeWidgetItem* notReachable = form.lvIP->topLevelItem(0);
-    QTreeWidgetItem* erroneous = form.lvIP->topLevelItem(1);
-    QTreeWidgetItem* fine = form.lvIP->topLevelItem(2);
+    QTreeWidgetItem* notReachable = lvIP(form)->topLevelItem(0);
+    QTreeWidgetItem* erroneous = lvIP(form)->topLevelItem(1);
+    QTreeWidgetItem* fine = lvIP(form)->topLevelItem(2);
     QCOMPARE(notReachable->text(0), QStringLiteral("127.0.0.4"));
     QCOMPARE(notReachable->data(0, CheckerList::kStateIconRole).toInt(), 0);
     QVERIFY(!notReachable->icon(0).isNull());
@@ -284,13 +285,13 @@ void TstMainWindow::firstActivationListsEveryChecker()
     // routers and types are read past it.
     QCOMPARE(fine->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     QCOMPARE(fine->text(CheckerList::RouterColumn), QStringLiteral("0.0.0.1"));
-    QCOMPARE(form.lvIP->currentItem(), notReachable);
+    QCOMPARE(lvIP(form)->currentItem(), notReachable);
     QVERIFY(notReachable->isSelected());
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
     // A screen reader hears each row's state with its address, whichever cell it
     // is on; the icon says it as a tooltip. The texts shown are the list's own.
-    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(form.lvIP)->tableInterface();
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(lvIP(form))->tableInterface();
     QVERIFY(table);
     QCOMPARE(table->rowCount(), 3);
     const QList<QPair<QString, QString>> heard{{"127.0.0.4", "Sprawdzarka nieosiągalna"},
@@ -298,7 +299,7 @@ void TstMainWindow::firstActivationListsEveryChecker()
                                                {"127.0.0.2", ""}};
     for (int row = 0; row < 3; ++row) {
         const auto& [ip, state] = heard[row];
-        QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QTreeWidgetItem* item = lvIP(form)->topLevelItem(row);
         QAccessibleInterface* address = table->cellAt(row, 0);
         QVERIFY(address);
         QCOMPARE(address->text(QAccessible::Name), state.isEmpty() ? ip : ip + ", " + state);
@@ -327,40 +328,41 @@ void TstMainWindow::everyTextIsWhole()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 6);
-    QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 6);
+    QTRY_COMPARE(lvIP(form)->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
 
     // As it opens: every column whole, with room for more rows than at its smallest.
-    QHeaderView* header = form.lvIP->header();
-    QVERIFY(header->length() <= form.lvIP->viewport()->width());
-    QVERIFY(!form.lvIP->horizontalScrollBar()->isVisible());
+    QHeaderView* header = lvIP(form)->header();
+    QVERIFY(header->length() <= lvIP(form)->viewport()->width());
+    QVERIFY(!lvIP(form)->horizontalScrollBar()->isVisible());
     QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
                  header->sectionSize(CheckerList::MacColumn),
              header->length());
-    const int rowHeight = form.lvIP->visualItemRect(form.lvIP->topLevelItem(0)).height();
-    QVERIFY2(form.lvIP->viewport()->height() >= 20 * rowHeight, qPrintable(QString::number(rowHeight)));
+    const int rowHeight = lvIP(form)->visualItemRect(lvIP(form)->topLevelItem(0)).height();
+    QVERIFY2(lvIP(form)->viewport()->height() >= 20 * rowHeight, qPrintable(QString::number(rowHeight)));
     QWidget* client = form.centralWidget();
-    for (QPushButton* button : {form.bPobierzIP, form.bZmienIP, form.Button2, form.bUstaw, form.bUstawWsz}) {
+    for (QPushButton* button :
+         {bPobierzIP(form), bZmienIP(form), Button2(form), bUstaw(form), bUstawWsz(form)}) {
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
         QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->text()));
         QVERIFY2(client->rect().contains(button->geometry()), qPrintable(button->text()));
-        QVERIFY(button->x() > form.lvIP->geometry().right());
-        QCOMPARE(button->width(), form.bPobierzIP->width());
+        QVERIFY(button->x() > lvIP(form)->geometry().right());
+        QCOMPARE(button->width(), bPobierzIP(form)->width());
     }
     // A column holds its header and every text of its rows; the type column keeps
     // its width unless a type needs more.
     for (int column = 0; column < CheckerList::ColumnCount; ++column) {
-        const QString title = form.lvIP->headerItem()->text(column);
-        QVERIFY2(header->sectionSizeHint(column) <= form.lvIP->columnWidth(column), qPrintable(title));
-        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
-            const int needed = form.lvIP->fontMetrics().horizontalAdvance(item->text(column));
-            QVERIFY2(needed < form.lvIP->visualItemRect(item).width() || column != 0, qPrintable(title));
-            QVERIFY2(needed < form.lvIP->columnWidth(column), qPrintable(item->text(column)));
+        const QString title = lvIP(form)->headerItem()->text(column);
+        QVERIFY2(header->sectionSizeHint(column) <= lvIP(form)->columnWidth(column), qPrintable(title));
+        for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = lvIP(form)->topLevelItem(row);
+            const int needed = lvIP(form)->fontMetrics().horizontalAdvance(item->text(column));
+            QVERIFY2(needed < lvIP(form)->visualItemRect(item).width() || column != 0, qPrintable(title));
+            QVERIFY2(needed < lvIP(form)->columnWidth(column), qPrintable(item->text(column)));
         }
     }
-    QVERIFY(form.lvIP->columnWidth(2) >= 170);
+    QVERIFY(lvIP(form)->columnWidth(2) >= 170);
 
     const QPixmap picture = form.grab();
     QCOMPARE(picture.deviceIndependentSize().toSize(), form.size());
@@ -375,10 +377,10 @@ void TstMainWindow::everyTextIsWhole()
     QTRY_COMPARE(form.size(), form.minimumSize());
     // Under the menu of the commands beyond the buttons.
     QCOMPARE(client->geometry(), QRect(QPoint(0, form.menuBar()->height()), QSize(form.width(), 253)));
-    QCOMPARE(form.bPobierzIP->pos(), QPoint(397, 24));
-    QCOMPARE(form.lvIP->geometry(), QRect(5, 16, 380, 209));
-    QCOMPARE(form.width(), 505 + form.bPobierzIP->width() - 97);
-    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
+    QCOMPARE(bPobierzIP(form)->pos(), QPoint(397, 24));
+    QCOMPARE(lvIP(form)->geometry(), QRect(5, 16, 380, 209));
+    QCOMPARE(form.width(), 505 + bPobierzIP(form)->width() - 97);
+    QVERIFY(Bevel1(form)->geometry().contains(bUstawWsz(form)->geometry()));
     // The status line's texts stand whole in the window of the smallest size,
     verifyStatusLineWhole(form);
     if (QTest::currentTestFailed())
@@ -444,9 +446,9 @@ void TstMainWindow::modulePasswordFromTheMenu()
     denials.arm();
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
-    QVERIFY(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn).isEmpty());
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 2);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
+    QVERIFY(lvIP(form)->topLevelItem(0)->text(CheckerList::ServerColumn).isEmpty());
     // With no password given, the line says where one is given.
     QCOMPARE(statusLine(form, "listStatus"),
              QStringLiteral("Sprawdzarek: 2; chronionych hasłem: 1 (Narzędzia → Hasło modułów…)"));
@@ -468,9 +470,9 @@ void TstMainWindow::modulePasswordFromTheMenu()
     QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_H));
     QTRY_COMPARE(caption, QStringLiteral("Hasło modułów"));
 
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
-    QCOMPARE(form.lvIP->topLevelItem(0)->text(CheckerList::IpColumn), QStringLiteral("127.0.0.3"));
-    QCOMPARE(form.lvIP->topLevelItem(0)->text(CheckerList::ServerColumn),
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
+    QCOMPARE(lvIP(form)->topLevelItem(0)->text(CheckerList::IpColumn), QStringLiteral("127.0.0.3"));
+    QCOMPARE(lvIP(form)->topLevelItem(0)->text(CheckerList::ServerColumn),
              reached ? QStringLiteral("10.0.0.100") : QString());
     QCOMPARE(statusLine(form, "listStatus"), summary);
     QCOMPARE(denials.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
@@ -478,8 +480,8 @@ void TstMainWindow::modulePasswordFromTheMenu()
     // The box came once for the first refresh, and once more after a password
     // the module refused; a further refresh does not show it again.
     QCOMPARE(denials.closed, reached ? 1 : 2);
-    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
     QCOMPARE(denials.closed, reached ? 1 : 2);
 }
 
@@ -514,8 +516,8 @@ void TstMainWindow::savesTheList()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 2);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
     QTemporaryDir folder;
     BoxCloser failure;
     failure.arm();
@@ -575,7 +577,7 @@ void TstMainWindow::savesTheList()
     // In the list's order, with what the list shows.
     QCOMPARE(ips, (QStringList{"127.0.0.3", "127.0.0.2"}));
     QCOMPARE(servers,
-             (QStringList{"10.0.0.100", form.lvIP->topLevelItem(1)->text(CheckerList::ServerColumn)}));
+             (QStringList{"10.0.0.100", lvIP(form)->topLevelItem(1)->text(CheckerList::ServerColumn)}));
 }
 
 void TstMainWindow::statusLineAfterARefresh()
@@ -588,22 +590,22 @@ void TstMainWindow::statusLineAfterARefresh()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 5);
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 5);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
 
     QCOMPARE(statusLine(form, "listStatus"),
              QStringLiteral(
                  "Sprawdzarek: 5; nieosiągalnych: 2; z błędnymi ustawieniami: 1; wspólnych adresów IP: 1"));
     QCOMPARE(statusLine(form, "jobStatus"), QString());
 
-    QCOMPARE(form.lvIP->headerItem()->text(CheckerList::MacColumn), QStringLiteral("MAC"));
+    QCOMPARE(lvIP(form)->headerItem()->text(CheckerList::MacColumn), QStringLiteral("MAC"));
     QStringList macs;
     for (int row = 0; row < 5; ++row) {
-        QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QTreeWidgetItem* item = lvIP(form)->topLevelItem(row);
         macs << item->text(CheckerList::MacColumn);
         QVERIFY(item->text(CheckerList::MacColumn).startsWith(form.engine().Devices[row + 1].MAC + " ("));
-        QVERIFY(form.lvIP->columnWidth(CheckerList::MacColumn) >
-                form.lvIP->fontMetrics().horizontalAdvance(item->text(CheckerList::MacColumn)));
+        QVERIFY(lvIP(form)->columnWidth(CheckerList::MacColumn) >
+                lvIP(form)->fontMetrics().horizontalAdvance(item->text(CheckerList::MacColumn)));
     }
     macs.sort();
     // The module's MAC, and the sticker's form of it.
@@ -614,18 +616,18 @@ void TstMainWindow::statusLineAfterARefresh()
     // Rows 3 and 4 are the two at 127.0.0.2; the sort took one copy's reachability.
     QStringList shared;
     for (int row : {3, 4}) {
-        QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        QTreeWidgetItem* item = lvIP(form)->topLevelItem(row);
         QCOMPARE(item->text(0), QStringLiteral("127.0.0.2"));
         shared << item->toolTip(0);
     }
     shared.sort();
     QCOMPARE(shared, (QStringList{"Sprawdzarka nieosiągalna. Ten sam adres IP ma inna sprawdzarka",
                                   "Ten sam adres IP ma inna sprawdzarka"}));
-    QStringList sharedWords{form.lvIP->topLevelItem(3)->text(CheckerList::StateColumn),
-                            form.lvIP->topLevelItem(4)->text(CheckerList::StateColumn)};
+    QStringList sharedWords{lvIP(form)->topLevelItem(3)->text(CheckerList::StateColumn),
+                            lvIP(form)->topLevelItem(4)->text(CheckerList::StateColumn)};
     sharedWords.sort();
     QCOMPARE(sharedWords, (QStringList{"dostępna, wspólny adres IP", "nieosiągalna, wspólny adres IP"}));
-    QCOMPARE(form.lvIP->topLevelItem(0)->toolTip(0), QString()); // 127.0.0.5, alone and reachable
+    QCOMPARE(lvIP(form)->topLevelItem(0)->toolTip(0), QString()); // 127.0.0.5, alone and reachable
 
     // To a screen reader: the window's status bar, whose lines it reads.
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form.statusBar());
@@ -653,8 +655,8 @@ void TstMainWindow::statusLineFollowsTheRefresh()
     TForm1 form(fastSettings(lan));
     LineWatcher watcher(form, "listStatus");
     form.show();
-    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 2 && form.lvIP->isEnabled() &&
-                form.lvIP->topLevelItem(1)->text(2) == QStringLiteral("KTM (tryb 2-liniowy)"));
+    QTRY_VERIFY(lvIP(form)->topLevelItemCount() == 2 && lvIP(form)->isEnabled() &&
+                lvIP(form)->topLevelItem(1)->text(2) == QStringLiteral("KTM (tryb 2-liniowy)"));
     QTRY_COMPARE(watcher.texts.last(), QStringLiteral("Sprawdzarek: 2"));
     QCOMPARE(watcher.texts.join(u'|'),
              QStringList({"Wyszukiwanie sprawdzarek…", "Odczyt adresów serwera: 1 z 2",
@@ -667,7 +669,7 @@ void TstMainWindow::statusLineFollowsTheRefresh()
     watcher.texts.clear();
     lan.checkerByMac(checkerAt(2).mac)->faults().silent = true;
     lan.checkerByMac(checkerAt(3).mac)->faults().silent = true;
-    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
     QTRY_COMPARE(statusLine(form, "listStatus"), noCheckerLine());
     QCOMPARE(watcher.texts.first(), QStringLiteral("Wyszukiwanie sprawdzarek…"));
 }
@@ -681,7 +683,7 @@ void TstMainWindow::emptyNetworkSaysWhatToCheck()
     TForm1 form(fastSettings(lan));
     form.show();
     QTRY_COMPARE(statusLine(form, "listStatus"), noCheckerLine());
-    QCOMPARE(form.lvIP->topLevelItemCount(), 0);
+    QCOMPARE(lvIP(form)->topLevelItemCount(), 0);
     QCOMPARE(statusLine(form, "jobStatus"), QString());
     // Whole in the window as it opens: the firewall, named last, must be seen.
     const auto* line = form.findChild<QLabel*>(QStringLiteral("listStatus"));
@@ -704,12 +706,12 @@ void TstMainWindow::columnsOfTheList()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 60));
     form.show();
-    QTRY_VERIFY(form.lvIP->topLevelItemCount() == 3 && form.lvIP->isEnabled() &&
-                form.bPobierzIP->isEnabled());
+    QTRY_VERIFY(lvIP(form)->topLevelItemCount() == 3 && lvIP(form)->isEnabled() &&
+                bPobierzIP(form)->isEnabled());
 
     QStringList rows;
     for (int row = 0; row < 3; ++row) {
-        const QTreeWidgetItem* item = form.lvIP->topLevelItem(row);
+        const QTreeWidgetItem* item = lvIP(form)->topLevelItem(row);
         rows << QStringList{item->text(CheckerList::IpColumn), item->text(CheckerList::ServerColumn),
                             item->text(CheckerList::RouterColumn), item->text(CheckerList::StateColumn)}
                     .join(u'|');
@@ -756,18 +758,19 @@ void TstMainWindow::headerClickSortsTheViewOnly()
     TForm1 form(fastSettings(lan, 60));
     form.show();
     const auto idle = [&form] {
-        return form.lvIP->topLevelItemCount() == 4 && form.lvIP->isEnabled() && form.bPobierzIP->isEnabled();
+        return lvIP(form)->topLevelItemCount() == 4 && lvIP(form)->isEnabled() &&
+               bPobierzIP(form)->isEnabled();
     };
     QTRY_VERIFY(idle());
     const auto shown = [&form] {
         QStringList ips;
-        for (int row = 0; row < form.lvIP->topLevelItemCount(); ++row)
-            ips << form.lvIP->topLevelItem(row)->text(CheckerList::IpColumn).section(u'.', 3);
+        for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row)
+            ips << lvIP(form)->topLevelItem(row)->text(CheckerList::IpColumn).section(u'.', 3);
         return ips.join(u' ');
     };
     const QString refreshOrder = QStringLiteral("10 9 3 2");
     QCOMPARE(shown(), refreshOrder);
-    QHeaderView* header = form.lvIP->header();
+    QHeaderView* header = lvIP(form)->header();
     const auto clickHeader = [header](int column) {
         const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                             header->height() / 2);
@@ -786,12 +789,12 @@ void TstMainWindow::headerClickSortsTheViewOnly()
     QCOMPARE(shown(), QStringLiteral("2 3 9 10"));
 
     // The row the view shows last is the checker at .10, the table's first.
-    QTreeWidgetItem* last = form.lvIP->topLevelItem(3);
-    form.lvIP->setCurrentItem(last);
-    QCOMPARE(form.lvIP->selectedSlot(), 1);
+    QTreeWidgetItem* last = lvIP(form)->topLevelItem(3);
+    lvIP(form)->setCurrentItem(last);
+    QCOMPARE(lvIP(form)->selectedSlot(), 1);
     QCOMPARE(form.engine().Devices[1].IP, QStringLiteral("127.0.0.10"));
 
-    QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+    QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
     QTRY_VERIFY(idle());
     QCOMPARE(shown(), refreshOrder);
     QVERIFY(!header->isSortIndicatorShown());
@@ -809,33 +812,33 @@ void TstMainWindow::enlargedWindowGrowsTheList()
     form.resize(smallest);
     QTRY_COMPARE(form.size(), smallest);
     QVERIFY(form.maximumWidth() > smallest.width() && form.maximumHeight() > smallest.height());
-    const QRect list = form.lvIP->geometry();
-    const QRect refresh = form.bPobierzIP->geometry();
+    const QRect list = lvIP(form)->geometry();
+    const QRect refresh = bPobierzIP(form)->geometry();
 
     form.resize(smallest + QSize(300, 200));
     QTRY_COMPARE(form.size(), smallest + QSize(300, 200));
-    QCOMPARE(form.lvIP->geometry(), list.adjusted(0, 0, 300, 200));
-    QCOMPARE(form.bPobierzIP->geometry(), refresh.translated(300, 0));
-    QCOMPARE(form.bUstawWsz->x(), form.bPobierzIP->x());
-    QVERIFY(form.Bevel1->geometry().contains(form.lvIP->geometry()));
-    QVERIFY(form.Bevel1->geometry().contains(form.bUstawWsz->geometry()));
+    QCOMPARE(lvIP(form)->geometry(), list.adjusted(0, 0, 300, 200));
+    QCOMPARE(bPobierzIP(form)->geometry(), refresh.translated(300, 0));
+    QCOMPARE(bUstawWsz(form)->x(), bPobierzIP(form)->x());
+    QVERIFY(Bevel1(form)->geometry().contains(lvIP(form)->geometry()));
+    QVERIFY(Bevel1(form)->geometry().contains(bUstawWsz(form)->geometry()));
     QCOMPARE(form.menuBar()->height() + form.centralWidget()->height() + form.statusBar()->height(),
              form.height());
 
     // The column border dragged: the type column widens and stays so.
-    QHeaderView* header = form.lvIP->header();
-    const int typeWidth = form.lvIP->columnWidth(CheckerList::TypeColumn);
+    QHeaderView* header = lvIP(form)->header();
+    const int typeWidth = lvIP(form)->columnWidth(CheckerList::TypeColumn);
     const int border = header->sectionViewportPosition(CheckerList::TypeColumn) +
                        header->sectionSize(CheckerList::TypeColumn) - 1;
     const int y = header->height() / 2;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
     QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
-    QCOMPARE(form.lvIP->columnWidth(CheckerList::TypeColumn), typeWidth + 60);
+    QCOMPARE(lvIP(form)->columnWidth(CheckerList::TypeColumn), typeWidth + 60);
 
     form.resize(100, 100); // no smaller than it was made
     QTRY_COMPARE(form.size(), smallest);
-    QCOMPARE(form.lvIP->geometry(), list);
+    QCOMPARE(lvIP(form)->geometry(), list);
 }
 
 void TstMainWindow::noCheckerLeavesHourglass()
@@ -844,8 +847,8 @@ void TstMainWindow::noCheckerLeavesHourglass()
     QVERIFY(lan.start());
     TForm1 form(fastSettings(lan, 40));
     form.show();
-    QTRY_VERIFY(form.engine().ReplyStatus == 4 && form.bPobierzIP->isEnabled() && form.lvIP->isEnabled());
-    QCOMPARE(form.lvIP->topLevelItemCount(), 0);
+    QTRY_VERIFY(form.engine().ReplyStatus == 4 && bPobierzIP(form)->isEnabled() && lvIP(form)->isEnabled());
+    QCOMPARE(lvIP(form)->topLevelItemCount(), 0);
     QCOMPARE(form.cursor().shape(), Qt::WaitCursor);
 }
 
@@ -861,18 +864,18 @@ void TstMainWindow::controlsDuringRefresh()
     bool refreshDisabled = false, listDisabled = false, othersEnabled = false;
     QTimer::singleShot(20, &form, [&] {
         sampled = true;
-        refreshDisabled = !form.bPobierzIP->isEnabled();
-        listDisabled = !form.lvIP->isEnabled();
-        othersEnabled = form.bZmienIP->isEnabled() && form.Button2->isEnabled() && form.bUstaw->isEnabled() &&
-                        form.bUstawWsz->isEnabled();
+        refreshDisabled = !bPobierzIP(form)->isEnabled();
+        listDisabled = !lvIP(form)->isEnabled();
+        othersEnabled = bZmienIP(form)->isEnabled() && Button2(form)->isEnabled() &&
+                        bUstaw(form)->isEnabled() && bUstawWsz(form)->isEnabled();
     });
     form.show();
     QTRY_VERIFY(sampled);
     QVERIFY(refreshDisabled);
     QVERIFY(listDisabled);
     QVERIFY(othersEnabled);
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 1);
-    QTRY_COMPARE(form.lvIP->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 1);
+    QTRY_COMPARE(lvIP(form)->topLevelItem(0)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
     QTRY_COMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -929,9 +932,9 @@ void TstMainWindow::refreshButton()
     OneCheckerShown shop;
     QVERIFY(shop.ready);
     shop.lan.addChecker(checkerAt(5));
-    QTest::mouseClick(shop.form->bPobierzIP, Qt::LeftButton);
-    QTRY_COMPARE(shop.form->lvIP->topLevelItemCount(), 2);
-    QCOMPARE(shop.form->lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.5"));
+    QTest::mouseClick(bPobierzIP(*shop.form), Qt::LeftButton);
+    QTRY_COMPARE(lvIP(*shop.form)->topLevelItemCount(), 2);
+    QCOMPARE(lvIP(*shop.form)->topLevelItem(0)->text(0), QStringLiteral("127.0.0.5"));
 }
 
 void TstMainWindow::comingBackFromAnotherApplicationKeepsTheList()
@@ -962,14 +965,14 @@ void TstMainWindow::boxOfTheRefreshItselfLetsItFinish()
     form.show();
     QTRY_VERIFY(box.seen);
     QCOMPARE(box.text, QStringLiteral("Brak dostępu - prawdopodobnie złe hasło."));
-    QTRY_COMPARE(form.lvIP->topLevelItemCount(), 2);
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled());
-    QCOMPARE(form.lvIP->topLevelItem(0)->text(0), QStringLiteral("127.0.0.3"));
-    QCOMPARE(form.lvIP->topLevelItem(0)->data(0, CheckerList::kStateIconRole).toInt(), 2);
-    QCOMPARE(form.lvIP->topLevelItem(0)->text(CheckerList::StateColumn), QStringLiteral("chroniona hasłem"));
+    QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 2);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
+    QCOMPARE(lvIP(form)->topLevelItem(0)->text(0), QStringLiteral("127.0.0.3"));
+    QCOMPARE(lvIP(form)->topLevelItem(0)->data(0, CheckerList::kStateIconRole).toInt(), 2);
+    QCOMPARE(lvIP(form)->topLevelItem(0)->text(CheckerList::StateColumn), QStringLiteral("chroniona hasłem"));
     // The open checker beside it is read whole.
-    QCOMPARE(form.lvIP->topLevelItem(1)->text(CheckerList::TypeColumn), QStringLiteral("KR/KS/KT"));
-    QCOMPARE(form.lvIP->topLevelItem(1)->text(0), QStringLiteral("127.0.0.2"));
+    QCOMPARE(lvIP(form)->topLevelItem(1)->text(CheckerList::TypeColumn), QStringLiteral("KR/KS/KT"));
+    QCOMPARE(lvIP(form)->topLevelItem(1)->text(0), QStringLiteral("127.0.0.2"));
     QCOMPARE(echoRequests(lan, locked.mac), 1);
     QCOMPARE(box.closed, 1);
     QVERIFY(!QApplication::activeModalWidget());
@@ -991,21 +994,21 @@ void TstMainWindow::refreshPressedDuringTypePhaseListsEachCheckerOnce()
             return;
         pressed = true;
         QTimer::singleShot(0, &form, [&form] {
-            QVERIFY(form.bPobierzIP->isEnabled());
-            QTest::mouseClick(form.bPobierzIP, Qt::LeftButton);
+            QVERIFY(bPobierzIP(form)->isEnabled());
+            QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
         });
     });
     form.show();
     QTRY_VERIFY(pressed);
     QTRY_COMPARE(echoRequests(lan, checkerAt(2).mac), 2);
-    QTRY_VERIFY(form.lvIP->isEnabled() && form.bPobierzIP->isEnabled() && form.lvIP->topLevelItem(2) &&
-                form.lvIP->topLevelItem(2)->text(2) != QStringLiteral("    "));
-    QCOMPARE(form.lvIP->topLevelItemCount(), 3);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled() && lvIP(form)->topLevelItem(2) &&
+                lvIP(form)->topLevelItem(2)->text(2) != QStringLiteral("    "));
+    QCOMPARE(lvIP(form)->topLevelItemCount(), 3);
     for (int row = 0; row < 3; ++row) {
-        QCOMPARE(form.lvIP->topLevelItem(row)->text(0), form.engine().Devices[row + 1].IP);
-        QCOMPARE(form.lvIP->topLevelItem(row)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
+        QCOMPARE(lvIP(form)->topLevelItem(row)->text(0), form.engine().Devices[row + 1].IP);
+        QCOMPARE(lvIP(form)->topLevelItem(row)->text(2), QStringLiteral("KTM (tryb 2-liniowy)"));
     }
-    QCOMPARE(form.lvIP->currentItem(), form.lvIP->topLevelItem(0));
+    QCOMPARE(lvIP(form)->currentItem(), lvIP(form)->topLevelItem(0));
 }
 
 // Where the window is told to keep them (the program gives it the user's
@@ -1022,7 +1025,7 @@ void TstMainWindow::keepsItsSizeAndPlaceBetweenRuns()
         TForm1 form(fastSettings(lan, 40));
         QVERIFY(!form.rememberPlacementIn(std::make_unique<QSettings>(file, QSettings::IniFormat)));
         form.show();
-        QTRY_VERIFY(form.isActiveWindow() && form.bPobierzIP->isEnabled());
+        QTRY_VERIFY(form.isActiveWindow() && bPobierzIP(form)->isEnabled());
         form.resize(form.size() + QSize(120, 80));
         form.move(40, 30);
         QTRY_COMPARE(form.pos(), QPoint(40, 30));

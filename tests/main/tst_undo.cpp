@@ -1,6 +1,7 @@
 // "Cofnij ostatnie zmiany" and "Przywróć z kopii…" in the real window on the
 // built-in demo shop: each job's backup is named under the list, Ctrl+Z asks
 // and puts every checker back, and a backup chosen from the list is restored.
+#include "../common/MainWindowParts.h"
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 #include "app/CommandLine.h"
@@ -47,8 +48,8 @@ struct Window {
         form->engine().AddModulePassword(QString::fromLatin1(sim::kDemoShopSecondPassword));
         form->show();
         ready = QTest::qWaitFor([this] {
-            return form->lvIP->topLevelItemCount() == shop.lan().checkers().size() &&
-                   form->lvIP->isEnabled() && form->isActiveWindow();
+            return lvIP(*form)->topLevelItemCount() == shop.lan().checkers().size() &&
+                   lvIP(*form)->isEnabled() && form->isActiveWindow();
         });
     }
 
