@@ -5,6 +5,7 @@
 #include "ConfigureCommand.h"
 #include "DetectCommand.h"
 #include "Help.h"
+#include "NoteCommand.h"
 #include "NumberCommand.h"
 #include "RepairCommand.h"
 #include "RestartCommand.h"
@@ -35,8 +36,9 @@ const QList<const Command*>& commands()
     static const RestoreCommand restore;
     static const ApplyCommand apply;
     static const DetectCommand detect;
+    static const NoteCommand note;
     static const QList<const Command*> list{&scan,    &setIp,   &number, &configure, &repair,
-                                            &restart, &restore, &apply,  &detect};
+                                            &restart, &restore, &apply,  &note,      &detect};
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "ScanCommand.h"
 
+#include "comm/Engine.h"
+#include "config/CheckerNotes.h"
 #include "report/ScanRecords.h"
 
 #include <QDateTime>
@@ -42,14 +44,20 @@ ScanCommand::ScanCommand()
                              QStringLiteral("nazwa tego komputera (komputera sklepu), który wyszukiwał")},
                             {QStringLiteral("time"), QString(),
                              QStringLiteral("czas wyszukiwania, ISO 8601 z przesunięciem strefy "
-                                            "(2026-12-18T09:30:00+01:00)")}};
+                                            "(2026-12-18T09:30:00+01:00)")},
+                            NoteColumn()};
 }
 
 int ScanCommand::run(Context& context) const
 {
     if (!context.discover())
         return context.ended();
-    QList<Record> records = ScanRecords(context.engine());
+    QString notice;
+    const config::CheckerNotes notes =
+        config::CheckerNotes::load(config::NotesPath(context.engine().settings()), &notice);
+    if (!notice.isEmpty())
+        context.reporter().showMessage(notice);
+    QList<Record> records = ScanRecords(context.engine(), notes);
     const QString time = isoTimeWithOffset(QDateTime::currentDateTime());
     for (Record& record : records)
         record.set(QStringLiteral("host"), QSysInfo::machineHostName()).set(QStringLiteral("time"), time);

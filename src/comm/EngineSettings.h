@@ -62,6 +62,9 @@ struct EngineSettings {
     // true when every one of them went. Empty: the file's own write. Tests fail
     // it as a full disk fails a write.
     std::function<bool(QIODevice& file, const QByteArray& bytes)> backupWriter;
+    // The file of the technician's notes on the checkers. Empty:
+    // "checkerconf/opisy.json" in the user's data folder.
+    QString notesFile;
 
     // Null: the machine's own sockets. Else the in-memory network the engine
     // talks through, at the addresses and ports above, as if it were the wire.

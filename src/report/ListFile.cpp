@@ -1,6 +1,8 @@
 #include "ListFile.h"
 
 #include "ScanRecords.h"
+#include "comm/Engine.h"
+#include "config/CheckerNotes.h"
 #include "config/FileErrors.h"
 
 #include <QDir>
@@ -16,7 +18,10 @@ bool SaveCheckerList(const Engine& engine, const QString& path, QString* error)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         QTextStream out(&file);
-        printRecords(out, ScanColumns(), ScanRecords(engine), format);
+        QString notice;
+        const config::CheckerNotes notes =
+            config::CheckerNotes::load(config::NotesPath(engine.settings()), &notice);
+        printRecords(out, ScanColumns() << NoteColumn(), ScanRecords(engine, notes), format);
         out.flush();
         if (out.status() == QTextStream::Ok && file.commit())
             return true;

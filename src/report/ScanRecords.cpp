@@ -3,6 +3,7 @@
 #include "Records.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
+#include "config/CheckerNotes.h"
 
 #include <QJsonArray>
 
@@ -73,12 +74,18 @@ Record scanRecord(const Engine& engine, const CheckerRecord& checker)
 
 } // namespace
 
-QList<Record> ScanRecords(const Engine& engine)
+QList<Record> ScanRecords(const Engine& engine, const config::CheckerNotes& notes)
 {
     QList<Record> records;
     for (const CheckerRecord& checker : engine.ScanResult())
-        records << scanRecord(engine, checker);
+        records << scanRecord(engine, checker).set(NoteColumn().key, notes.note(checker.mac));
     return records;
+}
+
+Column NoteColumn()
+{
+    return {QStringLiteral("note"), QStringLiteral("Opis"),
+            QStringLiteral("opis sprawdzarki na tym komputerze (np. \"Kasa 3\"); pusty, gdy go nie ma")};
 }
 
 QList<Column> ScanColumns()

@@ -5,6 +5,10 @@
 
 class Engine;
 
+namespace config {
+class CheckerNotes;
+}
+
 namespace report {
 
 // A checker's state as scripts read it (a stable English key) and as the
@@ -20,6 +24,10 @@ inline const QString kSharedAddressWords = QStringLiteral(", wspólny adres IP")
 // What `scan` prints of each listed checker, and in which columns: also what
 // the window saves of its list.
 QList<Column> ScanColumns();
-QList<Record> ScanRecords(const Engine& engine);
+// The technician's note on the checker, last: scripts that read the columns
+// by their place keep them.
+Column NoteColumn();
+// Each listed checker's record, its note from `notes` included.
+QList<Record> ScanRecords(const Engine& engine, const config::CheckerNotes& notes);
 
 } // namespace report

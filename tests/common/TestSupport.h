@@ -146,12 +146,20 @@ public:
 // a fixed wait by nature; it is shrunk only as far as loopback allows.
 inline constexpr int kPatientReplyMs = 3000;
 
-// Where the tests' jobs keep their backups and journal: never the user's own
-// folder. One per test program, removed when it ends.
-inline QString testBackupFolder()
+// Where the tests keep the user's data (the jobs' backups and journal, the
+// notes): never the user's own folder. One per test program, removed when it ends.
+inline QString testDataFolder()
 {
     static QTemporaryDir folder;
-    return folder.path() + QStringLiteral("/kopie");
+    return folder.path();
+}
+inline QString testBackupFolder()
+{
+    return testDataFolder() + QStringLiteral("/kopie");
+}
+inline QString testNotesFile()
+{
+    return testDataFolder() + QStringLiteral("/opisy.json");
 }
 
 // A job that names no folder of its own does not reach the user's either.
@@ -167,6 +175,7 @@ inline EngineSettings fastTiming(int replyTimeoutMs = kPatientReplyMs)
     s.assignSettleWaitMs = 1;
     s.saveSettleWaitMs = 20;
     s.backupFolder = testBackupFolder();
+    s.notesFile = testNotesFile();
     return s;
 }
 
