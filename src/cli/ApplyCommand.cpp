@@ -25,7 +25,8 @@ constexpr Field kFields[]{{"ip", "IP", "adres IP sprawdzarki"},
                           {"server", "Serwer", "IP serwera"},
                           {"router", "Router", "IP routera"},
                           {"mask", "Maska", "maska podsieci"},
-                          {"mode", "Tryb", "tryb KTM: 3-line albo 2-line"}};
+                          {"mode", "Tryb", "tryb KTM: 3-line albo 2-line"},
+                          {"note", "Opis", "opis sprawdzarki na tym komputerze (nie trafia do modułu)"}};
 
 QString valueOf(const config::CheckerState& state, const QString& key)
 {
@@ -37,6 +38,8 @@ QString valueOf(const config::CheckerState& state, const QString& key)
         return state.router;
     if (key == QLatin1String("mask"))
         return state.mask;
+    if (key == QLatin1String("note"))
+        return state.note;
     if (!state.threeLineMode)
         return QString();
     return *state.threeLineMode ? QStringLiteral("3-line") : QStringLiteral("2-line");
@@ -119,14 +122,15 @@ ApplyCommand::ApplyCommand()
         "Doprowadza sklep do stanu opisanego w pliku JSON (\"format\": \"checkerconf-stan-sklepu\", "
         "\"version\": 1): część \"all\" (server, router, mask, mode) dla każdej znalezionej sprawdzarki "
         "(tryb tylko dla sprawdzarek z trybami) i lista \"checkers\" wskazująca sprawdzarki po MAC (ip, "
-        "server, router, mask, mode); każde pole jest nieobowiązkowe. Przyjmuje też plik kopii ustawień. "
+        "server, router, mask, mode, note: opis sprawdzarki, zapisywany tylko na tym komputerze, \"\" go "
+        "usuwa); każde pole jest nieobowiązkowe. Przyjmuje też plik kopii ustawień. "
         "Wyszukuje sprawdzarki, porównuje i zmienia tylko to, co się różni: najpierw adres po MAC, "
         "potem profil modułu. Sprawdzarka, która już ma opisany stan, nic nie dostaje (unchanged), więc "
         "ponowne uruchomienie niczego nie wysyła. Reguły, odmowy i kopia ustawień przed zmianami są te "
         "same co w restore. --json wypisuje obiekt: changed (czy coś zmieniono), dry_run, ok (czy sklep "
         "ma opisany stan), backup (kopia ustawień sprzed zmian albo null) i checkers, a w każdej "
         "sprawdzarce mac, mac_hex, ip, changed, outcome, message oraz before, declared i after z polami "
-        "ip, server, router, mask, mode. Kod wyjścia 0, "
+        "ip, server, router, mask, mode, note. Kod wyjścia 0, "
         "gdy sklep ma opisany stan; sprawdzarka z pliku nieznaleziona, z odmową dostępu lub odrzucona "
         "daje kod niezerowy, a pozostałe i tak są zmieniane.");
     arguments = {{QStringLiteral("PLIK"), QStringLiteral("Plik stanu sklepu albo kopii ustawień (.json).")}};

@@ -1,5 +1,7 @@
 #include "Backup.h"
 
+#include "CheckerNotes.h"
+
 #include "AddressRules.h"
 #include "FileErrors.h"
 #include "MacForms.h"
@@ -85,6 +87,8 @@ QJsonObject stateJson(const CheckerState& state)
         state.threeLineMode
             ? QJsonValue(*state.threeLineMode ? QStringLiteral("3-liniowy") : QStringLiteral("2-liniowy"))
             : QJsonValue();
+    if (!state.note.isEmpty())
+        object[QStringLiteral("note")] = state.note;
     return object;
 }
 
@@ -151,6 +155,14 @@ std::optional<CheckerState> stateOf(const QJsonValue& value)
         state.threeLineMode = true;
     else if (mode == QLatin1String("2-liniowy"))
         state.threeLineMode = false;
+    // Backups taken before notes existed have none.
+    const QJsonValue note = object.value(QStringLiteral("note"));
+    if (!note.isUndefined()) {
+        state.note = note.toString();
+        if (!note.isString() || state.note.isEmpty() || NoteRefusal(state.note) ||
+            KeptNote(state.note) != state.note)
+            return std::nullopt;
+    }
     return state;
 }
 

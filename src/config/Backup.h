@@ -47,6 +47,9 @@ struct CheckerState {
     QString mask;
     CheckerKind kind = CheckerKind::Unread;
     std::optional<bool> threeLineMode;
+    // The technician's note on it, kept on this computer and never sent to a
+    // module; empty when it has none.
+    QString note;
 
     bool operator==(const CheckerState&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "Restore.h"
 
+#include "CheckerNotes.h"
+
 #include "AddressAssignment.h"
 #include "AddressRules.h"
 #include "ProfileWriter.h"
@@ -149,10 +151,8 @@ std::optional<QString> sharedAddress(const QHash<QString, QString>& where, const
     return std::nullopt;
 }
 
-} // namespace
-
-RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMode mode,
-                                 const AllowOutsideNetworks& allowOutside, WriteJobKind kind)
+RestoreOutcome restoreSettings(Engine& engine, const Backup& backup, RestoreMode mode,
+                               const AllowOutsideNetworks& allowOutside, WriteJobKind kind)
 {
     const bool plan = mode == RestoreMode::Plan;
     // A copy: a refresh started during the restore's waits refills the table.
@@ -335,6 +335,34 @@ RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMo
     }
     outcome.code = firstFailure(outcome.checkers);
     engine.jobProgress().jobEnded(RestoreSummary(outcome));
+    return outcome;
+}
+
+// A backup's notes come back where a checker has none now: a note the
+// technician wrote since the backup is newer than the backup's.
+void restoreNotes(Engine& engine, const Backup& backup)
+{
+    QString notice;
+    CheckerNotes notes = CheckerNotes::load(NotesPath(engine.settings()), &notice);
+    for (const CheckerState& saved : backup.checkers) {
+        QString error;
+        if (!saved.note.isEmpty() && !saved.mac.isEmpty() && notes.note(saved.mac).isEmpty() &&
+            !notes.set(saved.mac, saved.note, &error)) {
+            engine.reporter().showError(error);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+RestoreOutcome RestoreFromBackup(Engine& engine, const Backup& backup, RestoreMode mode,
+                                 const AllowOutsideNetworks& allowOutside, WriteJobKind kind)
+{
+    const RestoreOutcome outcome = restoreSettings(engine, backup, mode, allowOutside, kind);
+    // A declared state sets its notes itself, as it declares them.
+    if (mode == RestoreMode::Restore && kind == WriteJobKind::Restore)
+        restoreNotes(engine, backup);
     return outcome;
 }
 

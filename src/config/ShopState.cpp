@@ -1,6 +1,7 @@
 #include "ShopState.h"
 
 #include "AddressRules.h"
+#include "CheckerNotes.h"
 #include "CheckerStates.h"
 #include "FileErrors.h"
 #include "MacForms.h"
@@ -68,6 +69,14 @@ std::optional<QString> readSettings(const QJsonObject& object, const QStringList
             into.threeLineMode = false;
         else
             return QStringLiteral("tryb inny niż 3-line albo 2-line");
+    }
+    const QJsonValue note = object.value(QStringLiteral("note"));
+    if (known.contains(QStringLiteral("note")) && !notGiven(note)) {
+        if (!note.isString())
+            return QStringLiteral("opis nie jako tekst");
+        if (const std::optional<QString> refusal = NoteRefusal(note.toString()))
+            return *refusal;
+        into.note = KeptNote(note.toString());
     }
     return std::nullopt;
 }
@@ -138,7 +147,7 @@ ReadShopState parseState(const QJsonObject& object)
         if (const std::optional<QString> why =
                 readSettings(record,
                              {QStringLiteral("ip"), QStringLiteral("server"), QStringLiteral("router"),
-                              QStringLiteral("mask"), QStringLiteral("mode")},
+                              QStringLiteral("mask"), QStringLiteral("mode"), QStringLiteral("note")},
                              checker.settings))
             return bad(*why);
         // Two records of one checker would declare two states of it.
@@ -191,7 +200,8 @@ ShopState ShopStateOf(const Backup& backup)
         const bool withMode = saved.kind == CheckerKind::ModeCapable;
         state.checkers << DeclaredChecker{saved.mac,
                                           {saved.ip, saved.server, saved.router, saved.mask,
-                                           withMode ? saved.threeLineMode : std::nullopt}};
+                                           withMode ? saved.threeLineMode : std::nullopt,
+                                           saved.note.isEmpty() ? std::nullopt : std::optional(saved.note)}};
     }
     return state;
 }
@@ -238,9 +248,12 @@ DeclaredSettings declaredFor(const ShopState& state, const QString& mac, const C
             own = checker.settings;
     }
     const auto either = [](const QString& own, const QString& all) { return own.isEmpty() ? all : own; };
-    DeclaredSettings declared{own.ip, either(own.server, state.all.server),
-                              either(own.router, state.all.router), either(own.mask, state.all.mask),
-                              own.threeLineMode};
+    DeclaredSettings declared{own.ip,
+                              either(own.server, state.all.server),
+                              either(own.router, state.all.router),
+                              either(own.mask, state.all.mask),
+                              own.threeLineMode,
+                              own.note};
     // Every checker's mode goes to those that have modes; the others have none to set.
     if (!declared.threeLineMode && before.kind == CheckerKind::ModeCapable)
         declared.threeLineMode = state.all.threeLineMode;
@@ -259,6 +272,7 @@ CheckerState stateOf(const QString& mac, const DeclaredSettings& declared)
         state.kind = CheckerKind::ModeCapable;
         state.threeLineMode = declared.threeLineMode;
     }
+    state.note = declared.note.value_or(QString());
     return state;
 }
 
@@ -296,6 +310,8 @@ ApplyOutcome ApplyShopState(Engine& engine, const ShopState& state, RestoreMode 
     }
     ReadUnknownMasks(engine, found);
 
+    QString notice;
+    CheckerNotes notes = CheckerNotes::load(NotesPath(engine.settings()), &notice);
     ApplyOutcome outcome;
     Backup wanted;
     wanted.time = QDateTime::currentDateTimeUtc();
@@ -308,6 +324,7 @@ ApplyOutcome ApplyShopState(Engine& engine, const ShopState& state, RestoreMode 
         checker.before.mac = mac;
         if (listing)
             checker.before = ReadCheckerState(engine, *listing);
+        checker.before.note = notes.note(mac);
         const DeclaredSettings declared = declaredFor(state, mac, checker.before);
         checker.declared = stateOf(mac, declared);
         checker.after = checker.before;
@@ -347,6 +364,22 @@ ApplyOutcome ApplyShopState(Engine& engine, const ShopState& state, RestoreMode 
             checker.changed = changedBy(result.result);
             if (checker.changed)
                 checker.after = overlaid(checker.before, checker.declared);
+        }
+        // A note is this computer's: declared, it is kept whatever the checker
+        // did, and even for one not found yet.
+        const std::optional<QString> note = declaredFor(state, checker.mac, checker.before).note;
+        if (note && *note != checker.before.note) {
+            QString error;
+            if (mode == RestoreMode::Plan || notes.set(checker.mac, *note, &error)) {
+                checker.after.note = *note;
+                checker.changed = true;
+                if (checker.result == RestoreResult::Unchanged)
+                    checker.result =
+                        mode == RestoreMode::Plan ? RestoreResult::Planned : RestoreResult::Restored;
+            } else if (checker.code == tibbo::kSuccess) {
+                checker.code = kBackupNotWritten;
+                checker.message = error;
+            }
         }
         if (outcome.code == tibbo::kSuccess)
             outcome.code = checker.code;

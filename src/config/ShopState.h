@@ -24,6 +24,8 @@ struct DeclaredSettings {
     QString router;
     QString mask;
     std::optional<bool> threeLineMode;
+    // Only of a checker named by its MAC; an empty one clears its note.
+    std::optional<QString> note;
 
     bool operator==(const DeclaredSettings&) const = default;
 };

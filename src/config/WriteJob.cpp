@@ -1,5 +1,6 @@
 #include "WriteJob.h"
 
+#include "CheckerNotes.h"
 #include "FileErrors.h"
 #include "SpreadsheetCsv.h"
 #include "comm/Engine.h"
@@ -92,10 +93,17 @@ bool WriteJob::backUp(const QList<NumerIP>& checkers)
     return backUp(states);
 }
 
-bool WriteJob::backUp(const QList<CheckerState>& states)
+bool WriteJob::backUp(const QList<CheckerState>& checkers)
 {
-    m_states = states;
     const EngineSettings& settings = m_engine.settings();
+    // The notes go with the settings: a backup taken to another computer, or
+    // applied to a shop, brings them along.
+    QString notice;
+    const CheckerNotes notes = CheckerNotes::load(NotesPath(settings), &notice);
+    QList<CheckerState> states = checkers;
+    for (CheckerState& state : states)
+        state.note = notes.note(state.mac);
+    m_states = states;
     const QString folder = BackupFolder(settings);
     QString reason;
     if (!QDir().mkpath(folder)) {

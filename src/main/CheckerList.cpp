@@ -1,12 +1,13 @@
 #include "CheckerList.h"
 
-#include "config/MacForms.h"
+#include "config/CheckerNotes.h"
 #include "platform/InetAddress.h"
-#include "report/ScanRecords.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <optional>
@@ -62,6 +63,44 @@ private:
     int slot() const { return data(CheckerList::IpColumn, CheckerList::kSlotRole).toInt(); }
 };
 
+// The note's editor: one line of at most a note's length, named for a screen
+// reader by the checker it describes. The note goes to the list's owner, who
+// keeps it or says why not; the cell changes only when it is kept.
+class NoteDelegate : public QStyledItemDelegate {
+public:
+    explicit NoteDelegate(CheckerList* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("noteEditor"));
+        editor->setFrame(false);
+        // Room for a note a character too long, so that its refusal says what the limit is.
+        editor->setMaxLength(config::kMaxNoteLength + 1);
+        editor->setAccessibleName(QStringLiteral("Opis sprawdzarki %1")
+                                      .arg(index.siblingAtColumn(CheckerList::IpColumn).data().toString()));
+        editor->setAccessibleDescription(
+            QStringLiteral("Enter zapisuje opis, Esc anuluje; najwyżej %1 znaków")
+                .arg(config::kMaxNoteLength));
+        (void)option;
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        (void)model;
+        const QString mac =
+            index.siblingAtColumn(CheckerList::IpColumn).data(CheckerList::kMacRole).toString();
+        const QString note = static_cast<QLineEdit*>(editor)->text();
+        if (note != index.data().toString())
+            emit m_list->noteEdited(mac, note);
+    }
+
+private:
+    CheckerList* m_list;
+};
+
 // A black sign on a coloured square, as the technicians know the states from
 // the checkers' own documentation.
 QPixmap signOnSquare(const QColor& square, const QString& sign)
@@ -112,7 +151,9 @@ CheckerList::CheckerList(QWidget* parent) : QTreeWidget(parent)
     setIconSize(QSize(16, 16));
     setColumnCount(ColumnCount);
     setHeaderLabels({QStringLiteral("IP"), QStringLiteral("Server"), QStringLiteral("Type"),
-                     QStringLiteral("Router"), QStringLiteral("State"), QStringLiteral("MAC")});
+                     QStringLiteral("Router"), QStringLiteral("State"), QStringLiteral("MAC"),
+                     QStringLiteral("Opis")});
+    setItemDelegateForColumn(NoteColumn, new NoteDelegate(this));
     // Every column can be widened by hand; the refresh only ever widens them to fit.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -169,23 +210,9 @@ QString CheckerList::stateText(int icon, bool sharedAddress)
     return parts.join(QStringLiteral(". "));
 }
 
-QString CheckerList::stateWords(int icon, bool sharedAddress)
-{
-    const QString words = report::stateNames(StateOf(static_cast<DeviceRow::Icon>(icon))).text;
-    return sharedAddress ? words + report::kSharedAddressWords : words;
-}
-
-QString CheckerList::macText(const QString& mac)
-{
-    const std::optional<QString> sticker = config::colonHexMac(mac);
-    return sticker ? QStringLiteral("%1 (%2)").arg(mac, *sticker) : mac;
-}
-
 void CheckerList::applyRunTimeTexts()
 {
-    setHeaderLabels({QStringLiteral("IP sprawdzarki"), QStringLiteral("IP serwera"),
-                     QStringLiteral("Typ sprawdzarki"), QStringLiteral("IP routera"), QStringLiteral("Stan"),
-                     QStringLiteral("MAC")});
+    setHeaderLabels(report::ListHeadings());
     fitColumnsToWidestTexts();
 }
 
@@ -202,9 +229,11 @@ void CheckerList::fitColumnsToWidestTexts()
     widest->setText(ServerColumn, address);
     widest->setText(TypeColumn, QStringLiteral("KTM (tryb 3-liniowy/swobodny)"));
     widest->setText(RouterColumn, address);
-    widest->setText(MacColumn, macText(QStringLiteral("255.255.255.255.255.255")));
+    widest->setText(MacColumn, report::MacText(QStringLiteral("255.255.255.255.255.255")));
+    // A note as they usually are: a longer one widens its column when it is listed.
+    widest->setText(NoteColumn, QStringLiteral("Nabiał, regał 7, przy wejściu"));
     for (int icon = 0; icon < kStateIconCount; ++icon) {
-        widest->setText(StateColumn, stateWords(icon, true));
+        widest->setText(StateColumn, report::StateWords(static_cast<DeviceRow::Icon>(icon), true));
         for (int column = 0; column < ColumnCount; ++column)
             fitColumnToContents(column, widest);
     }
@@ -234,12 +263,12 @@ void CheckerList::appendRow(const DeviceRow& row)
     auto* item = new CheckerItem(this);
     item->setData(IpColumn, kSlotRole, rowsListed() + 1);
     item->setData(IpColumn, kMacRole, row.mac);
-    item->setText(IpColumn, row.ip);
-    item->setText(ServerColumn, row.server);
-    if (row.hasTypeText)
-        item->setText(TypeColumn, row.typeText);
-    item->setText(RouterColumn, row.router);
-    item->setText(MacColumn, macText(row.mac));
+    const QStringList texts = report::ListRowTexts(row, m_notes.value(row.mac));
+    for (int column : {IpColumn, ServerColumn, TypeColumn, RouterColumn, MacColumn, NoteColumn})
+        item->setText(column, texts[column]);
+    // Only the note is edited, and only when asked for (F2, a double click on it).
+    if (!row.mac.isEmpty())
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     // Rows without a state icon keep its room, so that the addresses line up.
     const int icon = static_cast<int>(row.icon);
     item->setIcon(IpColumn, icon >= 0 ? m_stateIcons[icon] : m_noStateIcon);
@@ -247,7 +276,7 @@ void CheckerList::appendRow(const DeviceRow& row)
     item->setData(IpColumn, kSharedAddressRole, row.sharedAddress);
     m_rows << item;
     showState(item);
-    for (int column : {IpColumn, ServerColumn, RouterColumn, StateColumn, MacColumn})
+    for (int column : {IpColumn, ServerColumn, RouterColumn, StateColumn, MacColumn, NoteColumn})
         fitColumnToContents(column, item);
     // A view sorted while the refresh lists the shop stays sorted.
     if (m_sortColumn >= 0)
@@ -296,7 +325,7 @@ void CheckerList::showState(QTreeWidgetItem* item)
     const QString ip = item->text(IpColumn);
     const int icon = item->data(IpColumn, kStateIconRole).toInt();
     const bool shared = item->data(IpColumn, kSharedAddressRole).toBool();
-    item->setText(StateColumn, stateWords(icon, shared));
+    item->setText(StateColumn, report::StateWords(static_cast<DeviceRow::Icon>(icon), shared));
     const QString state = stateText(icon, shared);
     if (state.isEmpty())
         return;
@@ -368,9 +397,40 @@ void CheckerList::select(QTreeWidgetItem* item)
     scrollToItem(item);
 }
 
+void CheckerList::editNote(QTreeWidgetItem* item)
+{
+    if (!item)
+        item = selectedItems().value(0);
+    if (!item || !(item->flags() & Qt::ItemIsEditable))
+        return;
+    setCurrentItem(item, NoteColumn);
+    editItem(item, NoteColumn);
+}
+
+void CheckerList::showNote(const QString& mac, const QString& note)
+{
+    m_notes.insert(mac, note);
+    for (QTreeWidgetItem* item : std::as_const(m_rows)) {
+        if (item->data(IpColumn, kMacRole).toString() == mac) {
+            item->setText(NoteColumn, note);
+            fitColumnToContents(NoteColumn, item);
+        }
+    }
+}
+
 void CheckerList::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_F2 && state() != QAbstractItemView::EditingState) {
+        event->accept();
+        editNote();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The Enter that ends a note's edit comes here too, after the editor has seen it.
+    if (enter && state() == QAbstractItemView::EditingState) {
+        event->accept();
+        return;
+    }
     if (enter && selectedSlot() != 0) {
         event->accept();
         emit rowEntered();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "comm/DeviceTable.h"
+#include "report/ListFile.h"
 
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QPalette>
 #include <QTreeWidget>
 
@@ -14,7 +16,9 @@
 // a second click the other way, a third back to the table's order, which every
 // refresh restores; each row keeps the slot it shows, so the view's order
 // never changes which checker a command acts on. A refresh only ever widens
-// the columns. Enter on a row opens it; elsewhere it is the window's.
+// the columns. Enter on a row opens it; elsewhere it is the window's. The
+// note column is the technician's: F2, or a double click on the note, edits
+// it in place, and the owner decides whether the note is kept.
 class CheckerList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -34,19 +38,25 @@ public:
     static QString stateText(int icon);
     // A row's whole state in words: its icon's meaning, and whether its address is shared.
     static QString stateText(int icon, bool sharedAddress);
-    // The same, short, as the state column shows it.
-    static QString stateWords(int icon, bool sharedAddress);
-    // The module's MAC (six decimal numbers) with the sticker's hex form beside
-    // it; any other text as it is.
-    static QString macText(const QString& mac);
-    // The columns of the list; the first three are the program's own.
-    enum Column { IpColumn, ServerColumn, TypeColumn, RouterColumn, StateColumn, MacColumn, ColumnCount };
+    // The columns of the list, as people read it wherever it is shown or saved.
+    enum Column {
+        IpColumn = report::ListIp,
+        ServerColumn = report::ListServer,
+        TypeColumn = report::ListType,
+        RouterColumn = report::ListRouter,
+        StateColumn = report::ListState,
+        MacColumn = report::ListMac,
+        NoteColumn = report::ListNote,
+        ColumnCount = report::ListColumnCount
+    };
 
     void applyRunTimeTexts();
     // The icons of the rows to come, shrunk from the window's 32x32 pictures.
     void setStateIcons(const QPixmap& notReachable, const QPixmap& settingsError);
     // The rows come in the table's order: the next one shows the next slot.
     void clearRows();
+    // The notes the rows to come show, by MAC.
+    void setNotes(const QMap<QString, QString>& notes) { m_notes = notes; }
     void appendRow(const DeviceRow& row);
     int rowsListed() const { return static_cast<int>(m_rows.size()); }
     // `row` in the table's order: the row of slot row+1.
@@ -61,10 +71,17 @@ public:
     void selectFirstRow();
     // The selection is grey while the list does not have the keyboard focus.
     void showFocus(bool focused);
+    // Opens the editor of the note of the row of `item`, or of the selected row.
+    void editNote(QTreeWidgetItem* item = nullptr);
+    // Shows the note the checker with that MAC now has.
+    void showNote(const QString& mac, const QString& note);
 
 signals:
     // Enter on a selected row, which opens it as a double click does.
     void rowEntered();
+    // The technician ended an edit of a checker's note with Enter: the list
+    // shows the new note only once it is kept (showNote).
+    void noteEdited(const QString& mac, const QString& note);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,6 +99,7 @@ private:
     QIcon m_noStateIcon;
     QPalette m_palettes[2];         // without the focus, with it
     QList<QTreeWidgetItem*> m_rows; // in the table's order: m_rows[n] shows slot n+1
-    int m_sortColumn = -1;          // -1: the table's order
+    QMap<QString, QString> m_notes;
+    int m_sortColumn = -1; // -1: the table's order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

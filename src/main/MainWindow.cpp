@@ -12,6 +12,7 @@
 #include "dialogs/PasswordDialog.h"
 
 #include "config/Backup.h"
+#include "config/CheckerNotes.h"
 #include "config/ModuleRepair.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
@@ -130,6 +131,34 @@ void TForm1::saveList()
     m_statusLine->showJobEnded(QStringLiteral("Zapisano listę (sprawdzarek: %1) w pliku %2")
                                    .arg(m_engine.ScanResult().size())
                                    .arg(QDir::toNativeSeparators(path)));
+}
+
+void TForm1::loadNotes()
+{
+    QString notice;
+    const config::CheckerNotes notes =
+        config::CheckerNotes::load(config::NotesPath(m_engine.settings()), &notice);
+    lvIP->setNotes(notes.all());
+    if (!notice.isEmpty() && notice != m_notesNotice)
+        m_reporter.showError(notice);
+    m_notesNotice = notice;
+}
+
+void TForm1::keepNote(const QString& mac, const QString& note)
+{
+    QString error;
+    QString notice;
+    if (!config::SetNote(config::NotesPath(m_engine.settings()), mac, note, &error, &notice)) {
+        m_reporter.showError(error);
+        return;
+    }
+    if (!notice.isEmpty())
+        m_reporter.showError(notice);
+    const QString kept = config::KeptNote(note);
+    lvIP->showNote(mac, kept);
+    m_statusLine->showJobEnded(kept.isEmpty()
+                                   ? QStringLiteral("Usunięto opis sprawdzarki %1.").arg(mac)
+                                   : QStringLiteral("Zapisano opis sprawdzarki %1: %2").arg(mac, kept));
 }
 
 void TForm1::askModulePassword()
@@ -304,6 +333,7 @@ void TForm1::runRefresh()
     bPobierzIP->setEnabled(false);
     setCursor(Qt::WaitCursor);
     lvIP->setEnabled(false);
+    loadNotes();
 
     ++m_refreshesRunning;
     const bool completed = m_engine.RunDiscoveryCycle();

@@ -110,8 +110,13 @@ private:
     void buildMenu();
     // "Hasło modułów…": the password kept for this run; OK refreshes the list with it.
     void askModulePassword();
-    // "Zapisz listę…": the list as the command line's `scan` records, for a spreadsheet or a script.
+    // "Zapisz listę…": the list as the window shows it, for a spreadsheet, or as
+    // the command line's `scan` records, for a script.
     void saveList();
+    // The notes the list shows, read afresh: the command line may have changed them.
+    void loadNotes();
+    // A note the technician typed in the list: kept in the notes file, or refused with the reason.
+    void keepNote(const QString& mac, const QString& note);
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);
@@ -137,5 +142,6 @@ private:
     ActivationTracker* m_activation = nullptr;
     int m_refreshesRunning = 0;
     QString m_macToSelect; // by the refresh when it ends
+    QString m_notesNotice; // said once, not at every refresh
     std::unique_ptr<QSettings> m_placement;
 };

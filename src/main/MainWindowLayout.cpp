@@ -88,7 +88,15 @@ void TForm1::buildControls()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(bUstaw, &QPushButton::clicked, this, &TForm1::bUstawClick);
     connect(bUstawWsz, &QPushButton::clicked, this, &TForm1::bUstawWszClick);
-    connect(lvIP, &QTreeWidget::itemDoubleClicked, this, [this] { lvIPDblClick(); });
+    // A double click on a note edits it; anywhere else on a row it opens the row.
+    connect(lvIP, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+        if (column == CheckerList::NoteColumn)
+            lvIP->editNote(item);
+        else
+            lvIPDblClick();
+    });
+    // After the editor has closed: a refusal's box must not stand over an open editor.
+    connect(lvIP, &CheckerList::noteEdited, this, &TForm1::keepNote, Qt::QueuedConnection);
     connect(lvIP, &CheckerList::rowEntered, this, &TForm1::lvIPDblClick);
 
     Image1 = new QLabel(client);

@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 #include "comm/TibboProtocol.h"
 #include "config/Backup.h"
+#include "config/CheckerNotes.h"
 #include "config/NoCheckerHint.h"
 #include "platform/MemorySystemSettings.h"
 
@@ -351,6 +352,10 @@ private slots:
     void applyGoesOnPastACheckerItCannotChange_data();
     void applyGoesOnPastACheckerItCannotChange();
     void applyTakesABackup();
+    void applySetsNotes();
+    void noteKeptOrRefused_data();
+    void noteKeptOrRefused();
+    void aNoteFollowsItsChecker();
     void aModuleDenyingTheLoginFailsWhereDeclared_data();
     void aModuleDenyingTheLoginFailsWhereDeclared();
     void scanNamesTheComputerAndTheTime();
@@ -390,8 +395,9 @@ void TstCli::scanMatchesTheSimulatedShop()
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QJsonObject record = records[i];
-        QCOMPARE(record.keys(), (QStringList{"host", "ip", "mac", "mac_hex", "mask", "message", "outcome",
-                                             "router", "server", "state", "time", "type", "unread"}));
+        QCOMPARE(record.keys(),
+                 (QStringList{"host", "ip", "mac", "mac_hex", "mask", "message", "note", "outcome", "router",
+                              "server", "state", "time", "type", "unread"}));
         const sim::SimulatedChecker* checker = shop.lan.checkerByMac(record["mac"].toString());
         QVERIFY2(checker, qPrintable(record["mac"].toString()));
         QCOMPARE(record["ip"].toString(), checker->ip());
@@ -452,7 +458,7 @@ void TstCli::silentCheckerFirstCostsOnlyItself()
         QList<QStringList> rows = csvRows(r.out);
         const QStringList keys = rows.takeFirst();
         QCOMPARE(keys, (QStringList{"ip", "server", "router", "mac", "type", "state", "mac_hex", "mask",
-                                    "unread", "outcome", "message", "host", "time"}));
+                                    "unread", "outcome", "message", "host", "time", "note"}));
         for (const QStringList& row : rows) {
             QCOMPARE(row.size(), keys.size());
             QMap<QString, QString> record;
@@ -504,46 +510,55 @@ void TstCli::scanFormatsAgree()
     CheckerConfig working = checkerAt(5);
     working.settings = {{"DI", "192.168.1.10"}, {"GI", "192.168.1.1"}};
     Shop shop({working, modeCapable(4, true), erroneous(3)});
+    const QString mac = QStringLiteral("0.36.119.40.17.%1");
+    // The technician's note, which no module holds, shows with its checker.
+    QString error;
+    QVERIFY2(config::SetNote(testNotesFile(), mac.arg(4), QStringLiteral("Nabiał"), &error),
+             qPrintable(error));
     QStringList arguments{QStringLiteral("scan")};
     if (!format.isEmpty())
         arguments << format;
     const Result r = shop.run(arguments);
+    QVERIFY(config::SetNote(testNotesFile(), mac.arg(4), QString(), &error));
     QCOMPARE(r.code, 0);
     // Checkers answered: no hint of what to check.
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 
-    // ip, server, router, mac, type, state
+    // ip, server, router, mac, type, state, note
     QList<QStringList> rows;
     if (format == QLatin1String("--json")) {
         for (const QJsonValue& value : QJsonDocument::fromJson(r.out.toUtf8()).array()) {
             const QJsonObject o = value.toObject();
             rows << QStringList{o["ip"].toString(),  o["server"].toString(), o["router"].toString(),
-                                o["mac"].toString(), o["type"].toString(),   o["state"].toString()};
+                                o["mac"].toString(), o["type"].toString(),   o["state"].toString(),
+                                o["note"].toString()};
         }
     } else if (format == QLatin1String("--csv")) {
         QStringList lines = r.outLines();
-        QCOMPARE(
-            lines.takeFirst(),
-            QStringLiteral("ip,server,router,mac,type,state,mac_hex,mask,unread,outcome,message,host,time"));
-        for (const QString& line : lines)
-            rows << line.split(QLatin1Char(',')).mid(0, 6);
+        QCOMPARE(lines.takeFirst(),
+                 QStringLiteral(
+                     "ip,server,router,mac,type,state,mac_hex,mask,unread,outcome,message,host,time,note"));
+        for (const QString& line : lines) {
+            const QStringList cells = line.split(QLatin1Char(','));
+            rows << cells.mid(0, 6) + QStringList{cells.last()};
+        }
     } else {
         QStringList lines = r.outLines();
         QCOMPARE(lines.takeLast(), QStringLiteral("Sprawdzarek: 3"));
         const QList<QStringList> cells = tableCells(lines);
         QCOMPARE(cells[0], (QStringList{"IP sprawdzarki", "IP serwera", "IP routera", "MAC",
-                                        "Typ sprawdzarki", "Stan"}));
+                                        "Typ sprawdzarki", "Stan", "Opis"}));
         rows = cells.mid(1);
     }
-    const QString mac = QStringLiteral("0.36.119.40.17.%1");
     const bool people = format.isEmpty();
+    const QString none = people ? QStringLiteral("-") : QString();
     QCOMPARE(rows, (QList<QStringList>{
                        {"127.0.0.5", "192.168.1.10", "192.168.1.1", mac.arg(5), "KR/KS/KT",
-                        people ? "dostępna" : "reachable"},
+                        people ? "dostępna" : "reachable", none},
                        {"127.0.0.4", "0.0.0.1", "0.0.0.1", mac.arg(4), "KTM (tryb 3-liniowy/swobodny)",
-                        people ? "dostępna" : "reachable"},
+                        people ? "dostępna" : "reachable", "Nabiał"},
                        {"127.0.0.3", "0.0.0.1", "0.0.0.1", mac.arg(3), "KR/KS/KT",
-                        people ? "błędne ustawienia" : "settings-error"},
+                        people ? "błędne ustawienia" : "settings-error", none},
                    }));
 }
 
@@ -1178,7 +1193,7 @@ void TstCli::searchFindsNoChecker_data()
     QTest::newRow("restart --all") << QStringList{"restart", "--all"} << noAnswer << none << QString();
     QTest::newRow("scan") << QStringList{"scan"} << 0 << QString()
                           << QStringLiteral(
-                                 "IP sprawdzarki  IP serwera  IP routera  MAC  Typ sprawdzarki  Stan\n"
+                                 "IP sprawdzarki  IP serwera  IP routera  MAC  Typ sprawdzarki  Stan  Opis\n"
                                  "Sprawdzarek: 0\n");
     QTest::newRow("scan --json") << QStringList{"scan", "--json"} << 0 << QString()
                                  << QStringLiteral("[\n]\n");
@@ -2305,6 +2320,14 @@ void TstCli::applyRefusesABadFile_data()
     QTest::newRow("one MAC twice, in both forms")
         << stateFile(R"("checkers": [{"mac": "0.36.119.40.17.2"}, {"mac": "00:24:77:28:11:02"}])")
         << QStringLiteral("Plik stanu sklepu wymienia sprawdzarkę o MAC 0.36.119.40.17.2 więcej niż raz.");
+    // A note is one checker's; and one line of a list.
+    QTest::newRow("a note for all") << stateFile(R"("all": {"note": "Kasa"})")
+                                    << QStringLiteral("Plik stanu sklepu zawiera błędną część all: pole, "
+                                                      "którego program nie zna.");
+    QTest::newRow("a note of two lines")
+        << stateFile(R"("checkers": [{"mac": "0.36.119.40.17.2", "note": "Kasa\n3"}])")
+        << QStringLiteral("Plik stanu sklepu zawiera błędny zapis sprawdzarki (nr 1): Opis musi być jednym "
+                          "wierszem tekstu: bez znaków sterujących, nowego wiersza ani tabulatora..");
     QTest::newRow("nothing declared") << stateFile(R"("all": {}, "checkers": [])")
                                       << QStringLiteral("Plik stanu sklepu niczego nie deklaruje.");
     // A backup is read as the restore reads it.
@@ -2632,6 +2655,185 @@ void TstCli::theDemoShopLivesOnBetweenRuns()
     QCOMPARE(run(setIp + backupDir).code, 0);
     QCOMPARE(addressOf({QStringLiteral("--reset")}), QStringLiteral("192.168.1.21"));
     QFile::remove(LanOptions::demoShopStatePath());
+}
+
+// A declared note is set on this computer, and cleared by an empty one; no
+// module hears of it, no backup is kept for it, and a second run changes nothing.
+void TstCli::applySetsNotes()
+{
+    QFile::remove(testNotesFile());
+    const QString kept = builtIn(2).mac;
+    const QString cleared = builtIn(3).mac;
+    QString error;
+    QVERIFY(config::SetNote(testNotesFile(), cleared, QStringLiteral("Stara kasa"), &error));
+    BuiltInShop shop(applyShop());
+    QTemporaryDir dir;
+    const QString path =
+        writtenFile(dir, "stan.json",
+                    stateFile(R"("checkers": [{"mac": "0.36.119.40.17.2", "note": "Kasa 2"},)"
+                              R"({"mac": "0.36.119.40.17.3", "note": ""}])"));
+    const QString backups = dir.filePath(QStringLiteral("kopie"));
+    const auto apply = [&](const QStringList& more) {
+        return shop.run(QStringList{QStringLiteral("apply"), path, QStringLiteral("--json"),
+                                    QStringLiteral("--backup-dir"), backups} +
+                        more);
+    };
+    const auto noteOf = [](const QString& mac) {
+        QString message;
+        return config::CheckerNotes::load(testNotesFile(), &message).note(mac);
+    };
+
+    const Result plan = apply({QStringLiteral("--dry-run")});
+    QCOMPARE(plan.code, 0);
+    QJsonObject document = applyDocument(plan);
+    QCOMPARE(changedMacs(document), (QStringList{kept, cleared}));
+    QCOMPARE(checkersByMac(document)[kept][QStringLiteral("outcome")].toString(), QStringLiteral("planned"));
+    QCOMPARE(noteOf(kept), QString());
+    QCOMPARE(noteOf(cleared), QStringLiteral("Stara kasa"));
+
+    const Result first = apply({});
+    QCOMPARE(first.code, 0);
+    document = applyDocument(first);
+    QCOMPARE(changedMacs(document), (QStringList{kept, cleared}));
+    const QJsonObject record = checkersByMac(document)[cleared];
+    QCOMPARE(record[QStringLiteral("outcome")].toString(), QStringLiteral("changed"));
+    QCOMPARE(record[QStringLiteral("before")][QStringLiteral("note")].toString(),
+             QStringLiteral("Stara kasa"));
+    QVERIFY(record[QStringLiteral("after")][QStringLiteral("note")].isNull());
+    QCOMPARE(noteOf(kept), QStringLiteral("Kasa 2"));
+    QCOMPARE(noteOf(cleared), QString());
+    QCOMPARE(changesIn(shop.shop.lan()), QList<QByteArray>());
+    QVERIFY(config::BackupFiles(backups).isEmpty());
+
+    const Result second = apply({});
+    QCOMPARE(second.code, 0);
+    QCOMPARE(applyDocument(second)[QStringLiteral("changed")].toBool(), false);
+    QFile::remove(testNotesFile());
+}
+
+void TstCli::noteKeptOrRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "note"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message"); // on standard error; "%1" the notes file
+    QTest::addColumn<QString>("note");    // the checker's note afterwards
+    const QString mac = QStringLiteral("0.36.119.40.17.2");
+    QTest::newRow("kept, by the sticker's MAC")
+        << QStringList{"00:24:77:28:11:02", " Nabiał, regał 7 "} << 0 << QString() << "Nabiał, regał 7";
+    QTest::newRow("cleared") << QStringList{mac, "--clear"} << 0 << QString() << "";
+    QTest::newRow("both a note and --clear")
+        << QStringList{mac, "Kasa 3", "--clear"} << 64 << "Podano i OPIS, i --clear: podaj jedno z nich"
+        << "Kasa 1";
+    QTest::newRow("neither") << QStringList{mac} << 64 << "Brak argumentu OPIS"
+                             << "Kasa 1";
+    QTest::newRow("not a MAC") << QStringList{"0.36.119.40.17", "Kasa 3"} << 64
+                               << "Błędny MAC: 0.36.119.40.17"
+                               << "Kasa 1";
+    QTest::newRow("too long") << QStringList{mac, QString(61, QLatin1Char('x'))} << 64
+                              << "Opis może mieć najwyżej 60 znaków (ten ma 61)."
+                              << "Kasa 1";
+    QTest::newRow("two lines") << QStringList{mac, "Kasa\n3"} << 64 << "Opis musi być jednym wierszem tekstu"
+                               << "Kasa 1";
+    QTest::newRow("a file that cannot be written")
+        << QStringList{mac, "Kasa 3"} << 73 << "Nie można zapisać opisu do pliku %1"
+        << "";
+    QTest::newRow("a notes file that is not ours")
+        << QStringList{mac, "Kasa 3"} << 0 << "Plik %1 nie był plikiem opisów sprawdzarek: odłożono go jako"
+        << "Kasa 3";
+}
+
+void TstCli::noteKeptOrRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QFETCH(QString, note);
+    const QString mac = QStringLiteral("0.36.119.40.17.2");
+    QTemporaryDir dir;
+    EngineSettings settings = fastTiming();
+    settings.notesFile = dir.filePath(QStringLiteral("opisy.json"));
+    QString error;
+    QVERIFY(config::SetNote(settings.notesFile, mac, QStringLiteral("Kasa 1"), &error));
+    const QString foreign = QStringLiteral("kasa 1; kasa 2\n");
+    if (QByteArray(QTest::currentDataTag()).contains("cannot be written")) {
+        // Under a plain file no folder can be made, not even by root.
+        settings.notesFile = settings.notesFile + QStringLiteral("/opisy.json");
+    } else if (QByteArray(QTest::currentDataTag()).contains("not ours")) {
+        QFile file(settings.notesFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(foreign.toUtf8());
+    }
+    Shop shop({});
+    const Result r = shop.run(QStringList{QStringLiteral("note")} + arguments, settings);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message.arg(QDir::toNativeSeparators(settings.notesFile))), qPrintable(r.err));
+    QString notice;
+    QCOMPARE(config::CheckerNotes::load(settings.notesFile, &notice).note(mac), note);
+    // A file that is not ours is kept, whole, under another name.
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("opisy-nieznany-*.json")});
+    QCOMPARE(aside.size(), r.err.contains(QStringLiteral("odłożono")) ? 1 : 0);
+    if (!aside.isEmpty()) {
+        QFile file(dir.filePath(aside[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), foreign);
+    }
+    // Nothing reaches the network.
+    QVERIFY(shop.lan.log().isEmpty());
+}
+
+// A note belongs to the checker's MAC: it shows at the checker's new address
+// after a numbering, travels in the job's backup, and comes back with a
+// restore where the checker has lost it, but a note written since the backup
+// stays; no module ever hears of it.
+void TstCli::aNoteFollowsItsChecker()
+{
+    QFile::remove(testNotesFile());
+    const QList<CheckerConfig> checkers{builtIn(2), builtIn(3)};
+    const QString mac = builtIn(3).mac;
+    BuiltInShop shop(checkers);
+    QTemporaryDir dir;
+    const QStringList backupDir{QStringLiteral("--backup-dir"), dir.path()};
+    const auto noteAt = [&](const QString& ip) {
+        const Result scan = shop.run({QStringLiteral("scan"), QStringLiteral("--json")});
+        for (const QJsonObject& record : jsonRecords(scan)) {
+            if (record[QStringLiteral("mac")].toString() == mac &&
+                record[QStringLiteral("ip")].toString() == ip)
+                return record[QStringLiteral("note")].toString();
+        }
+        return QStringLiteral("(nie ma jej pod %1)").arg(ip);
+    };
+    QCOMPARE(shop.run({QStringLiteral("note"), mac, QStringLiteral("Kasa 3")}).code, 0);
+    QCOMPARE(noteAt(builtIn(3).ip), QStringLiteral("Kasa 3"));
+
+    QCOMPARE(shop.run(QStringList{QStringLiteral("number"), QStringLiteral("192.168.1.60")} + backupDir).code,
+             0);
+    const QString numbered = shop.checker(mac)->ip();
+    QVERIFY(numbered != builtIn(3).ip);
+    QCOMPARE(noteAt(numbered), QStringLiteral("Kasa 3"));
+    const QStringList backups = config::BackupFiles(dir.path());
+    QCOMPARE(backups.size(), 1);
+    const config::ReadBackup read = config::ReadBackupFile(backups[0]);
+    QVERIFY2(read.backup, qPrintable(read.refusal));
+    QStringList notes;
+    for (const config::CheckerState& state : read.backup->checkers)
+        notes << state.note;
+    QCOMPARE(notes.count(QStringLiteral("Kasa 3")), 1);
+
+    // Lost on this computer, the note comes back with the checker's address.
+    QCOMPARE(shop.run({QStringLiteral("note"), mac, QStringLiteral("--clear")}).code, 0);
+    QCOMPARE(shop.run(QStringList{QStringLiteral("restore"), backups[0]} + backupDir).code, 0);
+    QCOMPARE(noteAt(builtIn(3).ip), QStringLiteral("Kasa 3"));
+
+    // One written since the backup is the newer: a restore keeps it.
+    QCOMPARE(shop.run({QStringLiteral("note"), mac, QStringLiteral("Kasa 4")}).code, 0);
+    QCOMPARE(shop.run(QStringList{QStringLiteral("restore"), backups[0]} + backupDir).code, 0);
+    QCOMPARE(noteAt(builtIn(3).ip), QStringLiteral("Kasa 4"));
+
+    for (const CheckerConfig& c : checkers) {
+        for (const QByteArray& payload : shop.shop.lan().received(c.mac, LogEntry::Channel::Module))
+            QVERIFY2(!payload.contains("Kasa"), payload.constData());
+    }
+    QFile::remove(testNotesFile());
 }
 
 QTEST_GUILESS_MAIN(TstCli)

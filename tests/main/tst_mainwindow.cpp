@@ -5,7 +5,9 @@
 #include "../common/TestSupport.h"
 #include "../common/WidgetTestSupport.h"
 
+#include "config/CheckerNotes.h"
 #include "config/NoCheckerHint.h"
+#include "config/SpreadsheetCsv.h"
 #include "dialogs/PasswordDialog.h"
 #include "main/MainWindow.h"
 #include "main/StatusLine.h"
@@ -158,6 +160,8 @@ private slots:
     void statusLineFollowsTheRefresh();
     void savesTheList_data();
     void savesTheList();
+    void editsANoteInPlace_data();
+    void editsANoteInPlace();
     void emptyNetworkSaysWhatToCheck();
     void columnsOfTheList();
     void macShownWithTheStickersForm_data();
@@ -336,8 +340,8 @@ void TstMainWindow::everyTextIsWhole()
     QHeaderView* header = lvIP(form)->header();
     QVERIFY(header->length() <= lvIP(form)->viewport()->width());
     QVERIFY(!lvIP(form)->horizontalScrollBar()->isVisible());
-    QCOMPARE(header->sectionViewportPosition(CheckerList::MacColumn) +
-                 header->sectionSize(CheckerList::MacColumn),
+    QCOMPARE(header->sectionViewportPosition(CheckerList::ColumnCount - 1) +
+                 header->sectionSize(CheckerList::ColumnCount - 1),
              header->length());
     const int rowHeight = lvIP(form)->visualItemRect(lvIP(form)->topLevelItem(0)).height();
     QVERIFY2(lvIP(form)->viewport()->height() >= 20 * rowHeight, qPrintable(QString::number(rowHeight)));
@@ -514,10 +518,18 @@ void TstMainWindow::savesTheList()
     lan.addChecker(checkerAt(2));
     lan.addChecker(configured);
     QVERIFY(lan.start());
-    TForm1 form(fastSettings(lan, 60));
+    // A note with the spreadsheet's separator and a quote in it.
+    const QString note = QStringLiteral("Kasa 3; \"przy wejściu\"");
+    QTemporaryDir data;
+    EngineSettings settings = fastSettings(lan, 60);
+    settings.notesFile = data.filePath(QStringLiteral("opisy.json"));
+    QString error;
+    QVERIFY2(config::SetNote(settings.notesFile, configured.mac, note, &error), qPrintable(error));
+    TForm1 form(settings);
     form.show();
     QTRY_COMPARE(lvIP(form)->topLevelItemCount(), 2);
     QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
+    QCOMPARE(lvIP(form)->topLevelItem(0)->text(CheckerList::NoteColumn), note);
     QTemporaryDir folder;
     BoxCloser failure;
     failure.arm();
@@ -561,23 +573,121 @@ void TstMainWindow::savesTheList()
             servers << record[QStringLiteral("server")].toString();
             QVERIFY(record[QStringLiteral("mac_hex")].toString().startsWith(QStringLiteral("00:24:77")));
         }
+        QCOMPARE(records[0][QStringLiteral("note")].toString(), note);
+        QCOMPARE(records[1][QStringLiteral("note")].toString(), QString());
     } else {
-        // The byte order mark, semicolons and CR LF: a Polish spreadsheet opens it as it is.
-        QVERIFY(content.startsWith("\xEF\xBB\xBFip;server;router;mac;type;state;mac_hex;mask;unread;outcome;"
-                                   "message\r\n"));
-        const QList<QByteArray> lines = content.mid(3).split('\n');
-        QCOMPARE(lines.size(), 4); // the heading, two checkers, and the end of the last line
-        for (const QByteArray& line : lines.mid(1, 2)) {
-            QVERIFY(line.endsWith('\r'));
-            const QList<QByteArray> fields = line.chopped(1).split(';');
-            ips << QString::fromUtf8(fields[0]);
-            servers << QString::fromUtf8(fields[1]);
+        // The window's columns in its order, with its headings and words; the
+        // byte order mark, semicolons and CR LF: a Polish spreadsheet opens it as it is.
+        QVERIFY(
+            content.startsWith(QStringLiteral("\uFEFFIP sprawdzarki;IP serwera;Typ sprawdzarki;IP routera;"
+                                              "Stan;MAC;Opis\r\n")
+                                   .toUtf8()));
+        QStringList headings;
+        for (int column = 0; column < lvIP(form)->columnCount(); ++column)
+            headings << lvIP(form)->headerItem()->text(column);
+        QString expected = config::SpreadsheetCsvLine(headings);
+        for (int row = 0; row < lvIP(form)->topLevelItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < lvIP(form)->columnCount(); ++column)
+                cells << lvIP(form)->topLevelItem(row)->text(column).trimmed();
+            expected += config::SpreadsheetCsvLine(cells);
+            ips << cells[CheckerList::IpColumn];
+            servers << cells[CheckerList::ServerColumn];
         }
+        QCOMPARE(QString::fromUtf8(content.mid(3)), expected);
+        QVERIFY(expected.contains(QStringLiteral(";\"Kasa 3; \"\"przy wejściu\"\"\"\r\n")));
     }
     // In the list's order, with what the list shows.
     QCOMPARE(ips, (QStringList{"127.0.0.3", "127.0.0.2"}));
     QCOMPARE(servers,
              (QStringList{"10.0.0.100", lvIP(form)->topLevelItem(1)->text(CheckerList::ServerColumn)}));
+}
+
+// The note column is edited in place, F2 or a double click on the note; Enter
+// keeps the note in the notes file, Esc leaves it; a note that cannot be kept
+// is refused with the reason and the list keeps the old one.
+void TstMainWindow::editsANoteInPlace_data()
+{
+    QTest::addColumn<bool>("doubleClick"); // else F2
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("endKey");
+    QTest::addColumn<QString>("kept"); // the note afterwards, in the list and in the file
+    QTest::addColumn<QString>("refusal");
+
+    const QString old = QStringLiteral("Kasa 1");
+    QTest::newRow("F2, Enter keeps it")
+        << false << "  Nabiał, regał 7 " << int(Qt::Key_Return) << "Nabiał, regał 7"
+        << "";
+    QTest::newRow("a double click on the note") << true << "Kasa 3" << int(Qt::Key_Enter) << "Kasa 3"
+                                                << "";
+    QTest::newRow("Esc leaves it") << false << "Kasa 3" << int(Qt::Key_Escape) << old << "";
+    QTest::newRow("emptied, cleared") << false << "" << int(Qt::Key_Return) << ""
+                                      << "";
+    QTest::newRow("too long") << false << QString(61, QLatin1Char('x')) << int(Qt::Key_Return) << old
+                              << "Opis może mieć najwyżej 60 znaków (ten ma 61).";
+}
+
+void TstMainWindow::editsANoteInPlace()
+{
+    QFETCH(bool, doubleClick);
+    QFETCH(QString, typed);
+    QFETCH(int, endKey);
+    QFETCH(QString, kept);
+    QFETCH(QString, refusal);
+    TestLan lan;
+    const sim::CheckerConfig noted = checkerAt(3);
+    lan.addChecker(checkerAt(2));
+    lan.addChecker(noted);
+    QVERIFY(lan.start());
+    QTemporaryDir data;
+    EngineSettings settings = fastSettings(lan, 60);
+    settings.notesFile = data.filePath(QStringLiteral("opisy.json"));
+    QString error;
+    QVERIFY(config::SetNote(settings.notesFile, noted.mac, QStringLiteral("Kasa 1"), &error));
+    TForm1 form(settings);
+    form.show();
+    QTRY_VERIFY(lvIP(form)->topLevelItemCount() == 2 && lvIP(form)->isEnabled() &&
+                bPobierzIP(form)->isEnabled());
+    QTreeWidgetItem* row = lvIP(form)->topLevelItem(0);
+    QCOMPARE(row->text(CheckerList::IpColumn), QStringLiteral("127.0.0.3"));
+    QCOMPARE(row->text(CheckerList::NoteColumn), QStringLiteral("Kasa 1"));
+    BoxCloser box;
+    box.arm();
+
+    lvIP(form)->setFocus();
+    lvIP(form)->setCurrentItem(row);
+    if (doubleClick) {
+        const QRect cell = lvIP(form)->visualRect(lvIP(form)->indexFromItem(row, CheckerList::NoteColumn));
+        // The view takes a double click only on the row its press went to.
+        QTest::mousePress(lvIP(form)->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseRelease(lvIP(form)->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(lvIP(form)->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+        QTest::keyClick(lvIP(form), Qt::Key_F2);
+    }
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = lvIP(form)->findChild<QLineEdit*>(QStringLiteral("noteEditor"))) &&
+                editor->isVisible());
+    QCOMPARE(editor->accessibleName(), QStringLiteral("Opis sprawdzarki 127.0.0.3"));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    // Typed as a keyboard with Polish letters types them.
+    editor->insert(typed);
+    QTest::keyClick(editor, static_cast<Qt::Key>(endKey));
+    QTRY_VERIFY(!editor || !editor->isVisible());
+
+    if (!refusal.isEmpty())
+        QTRY_COMPARE(box.text, refusal);
+    QTRY_COMPARE(row->text(CheckerList::NoteColumn), kept);
+    // Neither a refusal nor a kept note opened the row's dialog.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QString message;
+    QCOMPARE(config::CheckerNotes::load(settings.notesFile, &message).note(noted.mac), kept);
+    // A refresh shows what the file holds.
+    QTest::mouseClick(bPobierzIP(form), Qt::LeftButton);
+    QTRY_VERIFY(lvIP(form)->isEnabled() && bPobierzIP(form)->isEnabled());
+    QCOMPARE(lvIP(form)->topLevelItem(0)->text(CheckerList::NoteColumn), kept);
+    QCOMPARE(lvIP(form)->topLevelItem(1)->text(CheckerList::NoteColumn), QString());
 }
 
 void TstMainWindow::statusLineAfterARefresh()
@@ -743,7 +853,7 @@ void TstMainWindow::macShownWithTheStickersForm()
 {
     QFETCH(QString, mac);
     QFETCH(QString, shown);
-    QCOMPARE(CheckerList::macText(mac), shown);
+    QCOMPARE(report::MacText(mac), shown);
 }
 
 // A click on a header sorts the view, addresses by their numbers; the rows
