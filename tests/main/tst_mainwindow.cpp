@@ -678,7 +678,13 @@ void TstMainWindow::editsANoteInPlace()
 
     if (!refusal.isEmpty())
         QTRY_COMPARE(box.text, refusal);
-    QTRY_COMPARE(row->text(CheckerList::NoteColumn), kept);
+    // The window's activation may have refreshed the list meanwhile: the row is found again.
+    const auto noteShown = [&form] {
+        const QList<QTreeWidgetItem*> rows =
+            lvIP(form)->findItems(QStringLiteral("127.0.0.3"), Qt::MatchExactly, CheckerList::IpColumn);
+        return rows.isEmpty() ? QStringLiteral("(brak wiersza)") : rows[0]->text(CheckerList::NoteColumn);
+    };
+    QTRY_COMPARE(noteShown(), kept);
     // Neither a refusal nor a kept note opened the row's dialog.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QString message;
