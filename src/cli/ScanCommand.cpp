@@ -52,11 +52,7 @@ int ScanCommand::run(Context& context) const
 {
     if (!context.discover())
         return context.ended();
-    QString notice;
-    const config::CheckerNotes notes =
-        config::CheckerNotes::load(config::NotesPath(context.engine().settings()), &notice);
-    if (!notice.isEmpty())
-        context.reporter().showMessage(notice);
+    const config::CheckerNotes notes = config::LoadNotes(context.engine());
     QList<Record> records = ScanRecords(context.engine(), notes);
     const QString time = isoTimeWithOffset(QDateTime::currentDateTime());
     for (Record& record : records)

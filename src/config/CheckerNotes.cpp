@@ -2,7 +2,7 @@
 
 #include "FileErrors.h"
 #include "MacForms.h"
-#include "comm/EngineSettings.h"
+#include "comm/Engine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -204,6 +204,15 @@ bool CheckerNotes::set(const QString& mac, const QString& note, QString* error)
         return failed(FileErrorText(file));
     m_notes = std::move(notes);
     return true;
+}
+
+CheckerNotes LoadNotes(Engine& engine)
+{
+    QString notice;
+    CheckerNotes notes = CheckerNotes::load(NotesPath(engine.settings()), &notice);
+    if (!notice.isEmpty())
+        engine.reporter().showMessage(notice);
+    return notes;
 }
 
 bool SetNote(const QString& path, const QString& mac, const QString& note, QString* error, QString* notice)

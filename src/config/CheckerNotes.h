@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Engine;
 struct EngineSettings;
 
 // The technician's note on each checker ("Kasa 3", "Nabiał, regał 7"), kept
@@ -56,6 +57,10 @@ private:
     bool m_writable = true;
     QString m_unwritable; // why, when it is not
 };
+
+// The notes of the engine's notes file; what was done with a file that was
+// not ours is told through the engine's reporter.
+CheckerNotes LoadNotes(Engine& engine);
 
 // Sets one note in the file at `path` as it is on the disk now: the window and
 // the command line may both have changed it since either read it. `notice`

@@ -342,8 +342,7 @@ RestoreOutcome restoreSettings(Engine& engine, const Backup& backup, RestoreMode
 // technician wrote since the backup is newer than the backup's.
 void restoreNotes(Engine& engine, const Backup& backup)
 {
-    QString notice;
-    CheckerNotes notes = CheckerNotes::load(NotesPath(engine.settings()), &notice);
+    CheckerNotes notes = LoadNotes(engine);
     for (const CheckerState& saved : backup.checkers) {
         QString error;
         if (!saved.note.isEmpty() && !saved.mac.isEmpty() && notes.note(saved.mac).isEmpty() &&

@@ -310,8 +310,7 @@ ApplyOutcome ApplyShopState(Engine& engine, const ShopState& state, RestoreMode 
     }
     ReadUnknownMasks(engine, found);
 
-    QString notice;
-    CheckerNotes notes = CheckerNotes::load(NotesPath(engine.settings()), &notice);
+    CheckerNotes notes = LoadNotes(engine);
     ApplyOutcome outcome;
     Backup wanted;
     wanted.time = QDateTime::currentDateTimeUtc();

@@ -98,8 +98,7 @@ bool WriteJob::backUp(const QList<CheckerState>& checkers)
     const EngineSettings& settings = m_engine.settings();
     // The notes go with the settings: a backup taken to another computer, or
     // applied to a shop, brings them along.
-    QString notice;
-    const CheckerNotes notes = CheckerNotes::load(NotesPath(settings), &notice);
+    const CheckerNotes notes = LoadNotes(m_engine);
     QList<CheckerState> states = checkers;
     for (CheckerState& state : states)
         state.note = notes.note(state.mac);
