@@ -112,6 +112,8 @@ private:
     void askModulePassword();
     // "Zapisz listę…": the list as the command line's `scan` records, for a spreadsheet or a script.
     void saveList();
+    // "Raport sklepu…": the shop's report for printing, with the masks the refresh does not read.
+    void writeShopReport();
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);
