@@ -8,6 +8,7 @@
 #include "NoteCommand.h"
 #include "NumberCommand.h"
 #include "RepairCommand.h"
+#include "ReportCommand.h"
 #include "RestartCommand.h"
 #include "RestoreCommand.h"
 #include "ScanCommand.h"
@@ -35,10 +36,11 @@ const QList<const Command*>& commands()
     static const RestartCommand restart;
     static const RestoreCommand restore;
     static const ApplyCommand apply;
+    static const ReportCommand report;
     static const DetectCommand detect;
     static const NoteCommand note;
-    static const QList<const Command*> list{&scan,    &setIp,   &number, &configure, &repair,
-                                            &restart, &restore, &apply,  &note,      &detect};
+    static const QList<const Command*> list{&scan,    &setIp, &number, &configure, &repair, &restart,
+                                            &restore, &apply, &report, &note,      &detect};
     return list;
 }
 

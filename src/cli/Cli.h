@@ -17,8 +17,9 @@ namespace cli {
 
 // Exit codes besides 0 and the device codes 1 to 5 (the first failure's),
 // numbered as the terminal tools number them.
-inline constexpr int kExitUsage = 64;       // a wrong command, option or value
-inline constexpr int kExitUnavailable = 69; // detect: this computer's address or mask was not found
+inline constexpr int kExitUsage = 64;        // a wrong command, option or value
+inline constexpr int kExitUnavailable = 69;  // detect: this computer's address or mask was not found
+inline constexpr int kExitCannotCreate = 73; // a file the command writes (a note, a report) was not written
 
 // What the program around the command line decides.
 struct Environment {

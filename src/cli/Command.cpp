@@ -5,6 +5,7 @@
 #include "config/AddressRules.h"
 #include "config/ModulePassword.h"
 #include "config/NoCheckerHint.h"
+#include "report/ScanRecords.h"
 
 #include <QDir>
 

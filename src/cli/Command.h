@@ -145,7 +145,4 @@ std::optional<QStringList> runPasswords(const QCommandLineParser& parser, QStrin
 
 QString badAddress(const QString& text);
 
-// For the commands that need the search to find at least one checker.
-inline const QString kNoChecker = QStringLiteral("Nie znaleziono żadnej sprawdzarki.");
-
 } // namespace cli

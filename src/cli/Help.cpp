@@ -82,7 +82,8 @@ QString generalHelp(const QList<const Command*>& commands)
                                "niepowodzeniu, taki sam dla rekordu i polecenia (3 odmowa dostępu, 4 "
                                "brak odpowiedzi, także pod nowym adresem); 64 błędne użycie albo "
                                "wartość odrzucona przed wysłaniem; 69 detect nie wykrył ustawień; 73 nie "
-                               "zapisano kopii ustawień ani dziennika zmian, niczego nie wysłano.\n"
+                               "zapisano kopii ustawień ani dziennika zmian (niczego nie wysłano), opisu "
+                               "albo raportu.\n"
                                "Opcje i rekordy polecenia: %2 POLECENIE --help")
                     .arg(kOutcomeKeys, kProgram));
     QCommandLineParser parser;

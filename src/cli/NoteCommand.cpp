@@ -8,11 +8,6 @@
 
 namespace cli {
 
-namespace {
-// The code for a file the command cannot create, as for a backup.
-constexpr int kExitCannotWrite = 73;
-} // namespace
-
 NoteCommand::NoteCommand()
 {
     name = QStringLiteral("note");
@@ -62,7 +57,7 @@ int NoteCommand::run(Context& context) const
     if (!notice.isEmpty())
         context.reporter().showMessage(notice);
     if (!kept)
-        return context.failure(error, kExitCannotWrite);
+        return context.failure(error, kExitCannotCreate);
 
     const QString keptNote = config::KeptNote(note);
     if (context.format() == Format::Table) {

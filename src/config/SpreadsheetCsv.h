@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,14 @@ inline const QByteArray kUtf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // One line of such a file, its line end included.
 QString SpreadsheetCsvLine(const QStringList& fields);
+
+// The lines of such a file, its byte order mark already taken off, as the
+// fields CsvField was given: split at the separator outside quotes, the
+// quotes and their doubling undone, the apostrophe CsvField put before a
+// formula taken off again. A line ends with CR LF, LF or CR outside quotes;
+// an empty line gives no fields. A quote left open runs to the end of the text.
+// (A quoted cell that was given with its own apostrophe before "=", "+",
+// "-" or "@" loses it: the file cannot tell the two apart.)
+QList<QStringList> SpreadsheetCsvLines(const QString& text, QChar separator = kSpreadsheetSeparator);
 
 } // namespace config

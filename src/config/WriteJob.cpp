@@ -2,6 +2,7 @@
 
 #include "CheckerNotes.h"
 #include "FileErrors.h"
+#include "Journal.h"
 #include "SpreadsheetCsv.h"
 #include "comm/Engine.h"
 #include "comm/TibboProtocol.h"
@@ -52,10 +53,6 @@ QString readBackAs(const QString& path, const QList<CheckerState>& states)
         return QStringLiteral("kopia odczytana z dysku różni się od zapisanej");
     return QString();
 }
-
-const QStringList kJournalHeading{QStringLiteral("czas"), QStringLiteral("zadanie"),
-                                  QStringLiteral("mac"),  QStringLiteral("przed"),
-                                  QStringLiteral("po"),   QStringLiteral("wynik")};
 
 // A journal of the program's earlier versions, comma-separated without a byte
 // order mark, keeps its lines under another name; the journal starts afresh

@@ -4,6 +4,7 @@
 #include "StatusLine.h"
 #include "UndoCommands.h"
 #include "report/ListFile.h"
+#include "report/ShopReport.h"
 
 #include "comm/TibboProtocol.h"
 #include "dialogs/ChangeIpDialog.h"
@@ -13,6 +14,7 @@
 
 #include "config/Backup.h"
 #include "config/CheckerNotes.h"
+#include "config/CheckerStates.h"
 #include "config/ModuleRepair.h"
 #include "config/ProfileWriter.h"
 #include "config/SaveRules.h"
@@ -94,6 +96,9 @@ void TForm1::buildMenu()
     QAction* saveList = tools->addAction(QStringLiteral("&Zapisz listę…"), this, &TForm1::saveList);
     saveList->setObjectName(QStringLiteral("actionSaveList"));
     saveList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* report = tools->addAction(QStringLiteral("&Raport sklepu…"), this, &TForm1::writeShopReport);
+    report->setObjectName(QStringLiteral("actionShopReport"));
+    report->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 }
 
 void TForm1::saveList()
@@ -159,6 +164,39 @@ void TForm1::keepNote(const QString& mac, const QString& note)
     m_statusLine->showJobEnded(kept.isEmpty()
                                    ? QStringLiteral("Usunięto opis sprawdzarki %1.").arg(mac)
                                    : QStringLiteral("Zapisano opis sprawdzarki %1: %2").arg(mac, kept));
+}
+
+void TForm1::writeShopReport()
+{
+    if (refreshRunning()) {
+        m_statusLine->showJobEnded(QStringLiteral(
+            "Trwa odświeżanie listy sprawdzarek: gdy się skończy, zapisz raport jeszcze raz."));
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(this, QStringLiteral("Zapisz raport sklepu"),
+                       QDir(folder).filePath(report::ShopReportFileName(QDate::currentDate())),
+                       QStringLiteral("Dokument PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("shopReportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    ActivationTracker::markTaskModal(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    // The refresh reads no mask; the report shows each one that can be read, as a backup keeps them.
+    config::ReadUnknownMasks(m_engine, config::Listed(m_engine.Devices));
+    QString error;
+    QString notice;
+    const bool written = report::WriteShopReport(m_engine, path, &error, &notice);
+    if (!notice.isEmpty())
+        m_reporter.showMessage(notice);
+    if (!written) {
+        m_reporter.showError(error);
+        return;
+    }
+    m_statusLine->showJobEnded(report::ShopReportWritten(m_engine.ScanResult().size(), path));
 }
 
 void TForm1::askModulePassword()

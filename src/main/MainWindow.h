@@ -117,6 +117,8 @@ private:
     void loadNotes();
     // A note the technician typed in the list: kept in the notes file, or refused with the reason.
     void keepNote(const QString& mac, const QString& note);
+    // "Raport sklepu…": the shop's report for printing, with the masks the refresh does not read.
+    void writeShopReport();
     // Hides a dialog that was shown to be filled, with DialogSetup set until
     // the activation of this window that the hide causes has arrived.
     void hideAfterSetup(QDialog* dialog);

@@ -18,6 +18,9 @@ struct StateNames {
     QString text;
 };
 StateNames stateNames(CheckerRecord::State state);
+// What a search that found no checker says.
+inline const QString kNoChecker = QStringLiteral("Nie znaleziono żadnej sprawdzarki.");
+
 // Said after the state of a checker another listed checker shares its address with.
 inline const QString kSharedAddressWords = QStringLiteral(", wspólny adres IP");
 

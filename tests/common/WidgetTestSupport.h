@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // Whether `widget` is drawn in a face the windows were laid out for (or one
@@ -141,4 +142,22 @@ inline bool showActive(QDialog& dialog)
     dialog.show();
     dialog.activateWindow();
     return QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; });
+}
+
+// Answers the next modal dialog of type Dialog as a user would, once it is up:
+// `answer` gets it, once. Stops looking when the returned timer goes.
+template <typename Dialog> std::unique_ptr<QTimer> answerWhenShown(std::function<void(Dialog*)> answer)
+{
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(5);
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        answer(dialog);
+    });
+    poll->start();
+    return poll;
 }

@@ -665,7 +665,8 @@ void TstMainWindow::editsANoteInPlace()
     } else {
         QTest::keyClick(lvIP(form), Qt::Key_F2);
     }
-    QLineEdit* editor = nullptr;
+    // The editor goes when the edit ends.
+    QPointer<QLineEdit> editor;
     QTRY_VERIFY((editor = lvIP(form)->findChild<QLineEdit*>(QStringLiteral("noteEditor"))) &&
                 editor->isVisible());
     QCOMPARE(editor->accessibleName(), QStringLiteral("Opis sprawdzarki 127.0.0.3"));
