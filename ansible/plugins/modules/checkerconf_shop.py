@@ -69,6 +69,12 @@ options:
       mode:
         description: Its display mode, C(3-line) or C(2-line).
         type: str
+      note:
+        description:
+          - Its note on the shop's computer (where it hangs, e.g. C(Kasa 3)),
+            one line of at most 60 characters; an empty one removes it. It is
+            never sent to the checker.
+        type: str
   state_file:
     description:
       - A shop state file (or a backup) on the shop's computer, instead of
@@ -235,7 +241,8 @@ def main():
     argument_spec = dict(
         all=dict(type='dict', options=SETTINGS),
         checkers=dict(type='list', elements='dict',
-                      options=dict(mac=dict(type='str', required=True), ip=dict(type='str'), **SETTINGS)),
+                      options=dict(mac=dict(type='str', required=True), ip=dict(type='str'),
+                                   note=dict(type='str'), **SETTINGS)),
         state_file=dict(type='path'),
         backup_dir=dict(type='path'),
         force=dict(type='bool', default=False),
