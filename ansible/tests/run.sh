@@ -260,16 +260,19 @@ adhoc() { # ARGS-JSON
   rc=$?
   set -e
 }
-by_mac='{"checkers": [{"mac": "02:00:00:04:00:01", "ip": "192.168.1.40", "router": "192.168.1.1"}],
+by_mac='{"checkers": [{"mac": "02:00:00:04:00:01", "ip": "192.168.1.40", "router": "192.168.1.1",
+  "note": "Kasa 1"}],
   "simulate": true, "password_file": "'"$work/shop-b/passwords"'"}'
 adhoc "$by_mac" --check
 [[ $rc -eq 0 ]] && grep -q '"changed": true' "$work/adhoc.log" || fail "check mode by MAC: $(cat "$work/adhoc.log")"
 scan shop-b >"$work/shop-b.scan.json" || fail "the scan of shop-b failed"
 grep -q '"192.168.1.40"' "$work/shop-b.scan.json" && fail "check mode moved a checker"
+grep -q '"Kasa 1"' "$work/shop-b.scan.json" && fail "check mode kept a note"
 adhoc "$by_mac"
 [[ $rc -eq 0 ]] && grep -q '"changed": true' "$work/adhoc.log" || fail "the change by MAC: $(cat "$work/adhoc.log")"
 scan shop-b >"$work/shop-b.scan.json" || fail "the scan of shop-b failed"
 grep -q '"192.168.1.40"' "$work/shop-b.scan.json" || fail "the checker was not moved"
+grep -q '"note": "Kasa 1"' "$work/shop-b.scan.json" || fail "the checker's note was not kept"
 adhoc "$by_mac"
 [[ $rc -eq 0 ]] && grep -q '"changed": false' "$work/adhoc.log" || fail "a second change by MAC: $(cat "$work/adhoc.log")"
 adhoc '{"checkers": [{"mac": "2.0.0.9.9.9", "server": "192.168.1.10"}], "simulate": true, "password_file": "'"$work/shop-b/passwords"'"}'
