@@ -346,9 +346,15 @@ QString DescribeBackup(const Backup& backup)
 QStringList DescribeCheckers(const Backup& backup)
 {
     QStringList lines;
-    for (const CheckerState& state : backup.checkers)
-        lines << QStringLiteral("%1 – %2").arg(state.mac.isEmpty() ? QStringLiteral("MAC ?") : state.mac,
-                                               state.ip.isEmpty() ? QStringLiteral("IP ?") : state.ip);
+    for (const CheckerState& state : backup.checkers) {
+        QString line =
+            QStringLiteral("%1 – %2").arg(state.mac.isEmpty() ? QStringLiteral("MAC ?") : state.mac,
+                                          state.ip.isEmpty() ? QStringLiteral("IP ?") : state.ip);
+        // Where it hangs tells the technician which checker it was.
+        if (!state.note.isEmpty())
+            line += QStringLiteral(" – ") + state.note;
+        lines << line;
+    }
     return lines;
 }
 

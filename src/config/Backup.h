@@ -97,7 +97,7 @@ QStringList BackupFiles(const QString& folder);
 void RemoveOldBackups(const QString& folder, int kept, int days, const QDateTime& now);
 // One line naming a backup for a list or a question: when, which job, how many checkers.
 QString DescribeBackup(const Backup& backup);
-// What a backup holds, a line per checker: its MAC and the address it had.
+// What a backup holds, a line per checker: its MAC, the address it had and its note.
 QStringList DescribeCheckers(const Backup& backup);
 
 // A name for a job's backup in `folder` that no file has yet, which sorts by

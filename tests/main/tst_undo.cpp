@@ -268,6 +268,7 @@ void TstUndo::theListKeepsOutWhatItCannotRestore()
     backup.job = WriteJobKind::WriteAll;
     backup.checkers = {config::CheckerState{}};
     backup.checkers[0].mac = kFactorySettings;
+    backup.checkers[0].note = QStringLiteral("Kasa 3");
     for (const auto& [name, content] :
          {std::pair{"2026-01-01_00-00-00-000_ustaw-wszystkie.json", config::BackupJson(backup)},
           std::pair{"2026-01-02_00-00-00-000_obcy.json", QByteArray("{\"x\": 1}")}}) {
@@ -287,7 +288,7 @@ void TstUndo::theListKeepsOutWhatItCannotRestore()
     QCOMPARE(list->currentRow(), 1);
     // What the chosen backup holds, checker by checker.
     QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("backupContents"))->toPlainText(),
-             kFactorySettings + QStringLiteral(" – IP ?"));
+             kFactorySettings + QStringLiteral(" – IP ? – Kasa 3"));
     QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("noBackups"))->isHidden());
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.restoreButton()->click(); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
