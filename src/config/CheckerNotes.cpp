@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -191,17 +190,8 @@ bool CheckerNotes::set(const QString& mac, const QString& note, QString* error)
     };
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return failed(QStringLiteral("nie można utworzyć folderu"));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(FileErrorText(file));
-    if (file.write(json) != json.size() || !file.flush()) {
-        const QString why = FileErrorText(file);
-        file.cancelWriting();
-        file.commit();
+    if (const QString why = WriteWholeFile(m_path, json); !why.isEmpty())
         return failed(why);
-    }
-    if (!file.commit())
-        return failed(FileErrorText(file));
     m_notes = std::move(notes);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace config {
 
@@ -77,6 +78,24 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxBytes, QS
         return std::nullopt;
     }
     return bytes;
+}
+
+QString WriteWholeFile(const QString& path, const QByteArray& bytes,
+                       const std::function<bool(QIODevice& file, const QByteArray& bytes)>& put)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return FileErrorText(file);
+    const bool written = put ? put(file, bytes) : file.write(bytes) == bytes.size();
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = FileErrorText(file);
+        file.cancelWriting();
+        file.commit();
+        return reason;
+    }
+    if (!file.commit())
+        return FileErrorText(file);
+    return QString();
 }
 
 } // namespace config

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace config {
 
@@ -21,25 +20,6 @@ bool putBytes(QIODevice& file, const QByteArray& bytes, const EngineSettings& se
     if (settings.backupWriter)
         return settings.backupWriter(file, bytes);
     return file.write(bytes) == bytes.size();
-}
-
-// The file whole, or the reason it is not, in the technician's words. Every
-// step is checked: on a full disk the write may succeed into Qt's buffer and
-// only its flush fail.
-QString writeWhole(const QString& path, const QByteArray& bytes, const EngineSettings& settings)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileErrorText(file);
-    if (!putBytes(file, bytes, settings) || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = FileErrorText(file);
-        file.cancelWriting();
-        file.commit();
-        return reason;
-    }
-    if (!file.commit())
-        return FileErrorText(file);
-    return QString();
 }
 
 // What a backup file holds must be what the job will restore from: read back
@@ -106,7 +86,7 @@ bool WriteJob::backUp(const QList<CheckerState>& checkers)
         reason = QStringLiteral("nie można utworzyć folderu");
     } else {
         m_path = FreeBackupPath(folder, m_time, m_kind);
-        reason = writeWhole(m_path, BackupJson(Backup{m_time, m_kind, states}), settings);
+        reason = WriteWholeFile(m_path, BackupJson(Backup{m_time, m_kind, states}), settings.backupWriter);
         if (reason.isEmpty())
             reason = readBackAs(m_path, states);
     }

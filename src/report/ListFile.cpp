@@ -8,7 +8,6 @@
 #include "config/SpreadsheetCsv.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace report {
@@ -84,11 +83,11 @@ bool SaveCheckerList(const Engine& engine, const QString& path, QString* error)
     const QByteArray bytes = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
                                  ? jsonList(engine, notes)
                                  : spreadsheetList(engine, notes);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+    const QString why = config::WriteWholeFile(path, bytes);
+    if (why.isEmpty())
         return true;
-    *error = QStringLiteral("Nie można zapisać listy do pliku %1: %2")
-                 .arg(QDir::toNativeSeparators(path), config::FileErrorText(file));
+    *error =
+        QStringLiteral("Nie można zapisać listy do pliku %1: %2").arg(QDir::toNativeSeparators(path), why);
     return false;
 }
 
